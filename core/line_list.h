@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "text.h"
+
+namespace homofon {
+
+// A text area seen as an ordered list of lines, indexed from 0. The encoder and
+// decoder reach their source and target only through these four operations.
+class LineList {
+ public:
+  virtual ~LineList() = default;
+
+  // The lines of the text, less one when the last line is empty: an empty text
+  // has none, and a text that ends with a line break has one per break.
+  virtual std::size_t Count() const = 0;
+  // The whole line, however long. `index` is below Count().
+  virtual Text LineAt(std::size_t index) const = 0;
+  // When the text is empty or ends with a line break, `line` and a break are
+  // added; otherwise a break and then `line`.
+  virtual void Append(TextView line) = 0;
+  virtual void Empty() = 0;
+};
+
+// A line list held in memory. CR LF, a lone LF and a lone CR each end a line.
+class MemoryLineList final : public LineList {
+ public:
+  MemoryLineList() = default;
+  explicit MemoryLineList(TextView text);
+
+  std::size_t Count() const override;
+  Text LineAt(std::size_t index) const override;
+  void Append(TextView line) override;
+  void Empty() override;
+
+  // The lines as Count() counts them.
+  std::vector<Text> Lines() const;
+  // The whole text with LF line breaks.
+  Text ToText() const;
+
+ private:
+  // The text split at its line breaks: a text that ends with a break ends with
+  // an empty piece, and the empty text is one empty piece.
+  std::vector<Text> pieces_{Text()};
+};
+
+}  // namespace homofon

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+// Field offsets and constants of the PE/COFF image format that the reader and
+// the writer share. Only what a resource-only library needs is here.
+namespace homofon::pe {
+
+inline constexpr std::uint16_t kDosMagic = 0x5A4D;        // "MZ"
+inline constexpr std::uint32_t kDosLfanewOffset = 0x3C;   // e_lfanew
+inline constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
+
+inline constexpr std::uint32_t kFileHeaderSize = 20;
+inline constexpr std::uint16_t kMachineI386 = 0x014C;
+inline constexpr std::uint16_t kMachineAmd64 = 0x8664;
+inline constexpr std::uint16_t kCharacteristicExecutable = 0x0002;
+inline constexpr std::uint16_t kCharacteristic32BitMachine = 0x0100;
+inline constexpr std::uint16_t kCharacteristicDll = 0x2000;
+
+inline constexpr std::uint16_t kOptionalMagicPe32 = 0x010B;
+inline constexpr std::uint16_t kOptionalMagicPe32Plus = 0x020B;
+// Where the data directories begin inside the optional header.
+inline constexpr std::uint32_t kDataDirectoriesOffsetPe32 = 96;
+inline constexpr std::uint32_t kDataDirectoriesOffsetPe32Plus = 112;
+inline constexpr std::uint32_t kDataDirectoryCount = 16;
+inline constexpr std::uint32_t kResourceDirectoryIndex = 2;
+
+inline constexpr std::uint32_t kSectionHeaderSize = 40;
+inline constexpr std::uint32_t kSectionInitializedData = 0x00000040;
+inline constexpr std::uint32_t kSectionMemRead = 0x40000000;
+
+// Resource directory: a 16-byte table header, then 8-byte entries, named ones
+// first, each group sorted.
+inline constexpr std::uint32_t kResourceTableSize = 16;
+inline constexpr std::uint32_t kResourceEntrySize = 8;
+inline constexpr std::uint32_t kResourceDataEntrySize = 16;
+inline constexpr std::uint32_t kResourceSubdirectoryFlag = 0x80000000;
+inline constexpr std::uint32_t kResourceTypeString = 6;  // RT_STRING
+inline constexpr std::uint16_t kLanguageNeutral = 0;
+
+// A string block holds 16 strings: string N is in block (N >> 4) + 1, slot N & 15.
+inline constexpr std::uint32_t kStringsPerBlock = 16;
+
+}  // namespace homofon::pe

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "text.h"
+
+namespace homofon {
+
+using StringTable = std::map<std::uint32_t, Text>;
+
+// A resource-only DLL (PE32, i386) with one .rsrc section whose string table
+// holds `strings`, language-neutral, entries sorted as the format requires.
+std::vector<std::uint8_t> BuildStringLibraryImage(const StringTable& strings);
+
+// Writes the image to `file` through a temporary file in the same directory
+// and a rename, so no half-written library is ever seen. Throws
+// std::system_error on failure.
+void WriteStringLibrary(const std::filesystem::path& file, const StringTable& strings,
+                        std::filesystem::perms permissions);
+
+}  // namespace homofon

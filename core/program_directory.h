@@ -1,0 +1,12 @@
+#pragma once
+
+#include <filesystem>
+
+namespace homofon {
+
+// The directory that holds the running program's real file, symlinks resolved.
+// The key libraries are looked for there and nowhere else: never in the
+// current directory, never on a path taken from the environment.
+std::filesystem::path ProgramDirectory();
+
+}  // namespace homofon

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace homofon {
+
+// A character is one Unicode code point; two texts are equal when they hold the
+// same code points in the same order. Single-byte text maps one byte to one
+// character, so it behaves exactly as if it were bytes.
+using Text = std::u32string;
+using TextView = std::u32string_view;
+
+inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
+
+struct Utf8DecodeResult {
+  Text text;
+  bool ok = true;
+  // Byte offset of the first invalid sequence when !ok; text then holds what
+  // came before it.
+  std::size_t error_offset = 0;
+};
+
+// Strict decoding: overlong forms, surrogates and values above U+10FFFF are
+// errors, reported by offset, never replaced.
+Utf8DecodeResult DecodeUtf8(std::string_view bytes);
+std::string EncodeUtf8(TextView text);
+
+// An unpaired surrogate decodes to U+FFFD.
+Text DecodeUtf16(std::u16string_view units);
+std::u16string EncodeUtf16(TextView text);
+
+}  // namespace homofon
