@@ -13,6 +13,8 @@ using StringTable = std::map<std::uint32_t, Text>;
 
 // A resource-only DLL (PE32, i386) with one .rsrc section whose string table
 // holds `strings`, language-neutral, entries sorted as the format requires.
+// Throws std::invalid_argument for an identifier above 65535 or a string longer
+// than 65535 UTF-16 units, which the format cannot hold.
 std::vector<std::uint8_t> BuildStringLibraryImage(const StringTable& strings);
 
 // Writes the image to `file` through a temporary file in the same directory
