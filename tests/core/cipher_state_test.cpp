@@ -1,0 +1,96 @@
+#include "cipher_state.h"
+
+#include <filesystem>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "key.h"
+#include "test_key.h"
+
+namespace homofon {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory of its own for every test, removed afterwards.
+class CommandsTest : public ::testing::Test {
+ protected:
+  CommandsTest() {
+    dir_ =
+        fs::temp_directory_path() / ("homofon-commands-" + std::to_string(std::random_device{}()));
+    fs::create_directories(dir_);
+    testing::FillTestKey(key_.alphabet, key_.code_table);
+  }
+  ~CommandsTest() override { fs::remove_all(dir_); }
+
+  void WriteKey() { WriteKeyLibraries(dir_, key_, fs::perms(0644)); }
+
+  std::vector<Text> Encode(const Text& text) {
+    MemoryLineList target;
+    EncodeCommand(state_, dir_, MemoryLineList(text), target);
+    return target.Lines();
+  }
+  std::vector<Text> Decode(const std::vector<Text>& lines) {
+    MemoryLineList source;
+    for (const Text& line : lines) source.Append(line);
+    MemoryLineList target;
+    DecodeCommand(state_, dir_, source, target);
+    return target.Lines();
+  }
+
+  fs::path dir_;
+  Key key_;
+  CipherState state_;
+};
+
+TEST_F(CommandsTest, DecodeInAFreshRunLoadsTheTablesFirst) {
+  WriteKey();
+  const std::vector<Text> message = {key_.code_table[40][2] + key_.code_table[73][3]};
+  EXPECT_EQ(Decode(message), std::vector<Text>{key_.alphabet[40] + key_.alphabet[73]});
+}
+
+TEST_F(CommandsTest, OnceLoadedDecodeKeepsTheTablesOfTheLastEncode) {
+  WriteKey();
+  const std::vector<Text> encoded = Encode(U"Ok");
+  fs::remove(dir_ / kCodeLibraryName);
+  EXPECT_EQ(Decode(encoded), std::vector<Text>{U"Ok"});
+}
+
+TEST_F(CommandsTest, EveryEncodeRereadsTheLibraries) {
+  WriteKey();
+  EXPECT_EQ(Encode(U"ab")[0].size(), 6u);
+
+  // A changed library takes effect at the next encode, and only then.
+  const Text old_code_of_a = key_.code_table[65][1];
+  for (int column = 1; column <= kCodeColumns; ++column) key_.code_table[65][column] = U"AAA";
+  WriteKey();
+  EXPECT_EQ(Decode({old_code_of_a}), std::vector<Text>{U"a"});
+  EXPECT_EQ(Encode(U"a"), std::vector<Text>{U"AAA"});
+  EXPECT_EQ(Decode({old_code_of_a}), std::vector<Text>{U""});
+
+  // A library removed between two encodes empties what it filled before.
+  fs::remove(dir_ / kAlphabetLibraryName);
+  EXPECT_EQ(Encode(U"ab\r\ncd"), (std::vector<Text>{U"", U""}));
+  EXPECT_EQ(state_.alphabet[1], U"");
+}
+
+TEST_F(CommandsTest, MissingLibrariesGiveEmptyLinesWithoutAnError) {
+  EXPECT_EQ(Encode(U"abc\r\n\r\nxyz"), (std::vector<Text>{U"", U"", U""}));
+  EXPECT_EQ(Decode({U"001002", U""}), (std::vector<Text>{U"", U""}));
+}
+
+TEST_F(CommandsTest, TheDefaultKeyRoundTripsEveryPrintableCharacter) {
+  const fs::path bin_dir = HOMOFON_BIN_DIR;
+  Text printable;
+  for (char32_t c = 0x21; c <= 0x7E; ++c) printable += c;
+  MemoryLineList encoded;
+  EncodeCommand(state_, bin_dir, MemoryLineList(printable + U" \u00E9\r\n"), encoded);
+  MemoryLineList decoded;
+  CipherState fresh;
+  DecodeCommand(fresh, bin_dir, encoded, decoded);
+  EXPECT_EQ(decoded.Lines(), std::vector<Text>{printable});
+}
+
+}  // namespace
+}  // namespace homofon

@@ -1,0 +1,45 @@
+#include "draw.h"
+
+#include <array>
+
+#include <gtest/gtest.h>
+
+namespace homofon {
+namespace {
+
+TEST(Draw, EveryFreshGeneratorGivesTheSameSequence) {
+  Draw first;
+  Draw second;
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(first.Below(3), second.Below(3)) << "draw " << i;
+}
+
+TEST(Draw, DrawsBelowThreeAreInRangeAndEvenlySpread) {
+  Draw draw;
+  constexpr int kDraws = 300'000;
+  std::array<int, 3> counts{};
+  for (int i = 0; i < kDraws; ++i) {
+    const std::uint32_t value = draw.Below(3);
+    ASSERT_LT(value, 3u);
+    ++counts[value];
+  }
+  // Each count has a standard deviation of about 258; six of them is far
+  // beyond chance for a fair generator.
+  for (const int count : counts) EXPECT_NEAR(count, kDraws / 3, 1600);
+}
+
+TEST(Draw, TheSequenceIsNotShortOrConstant) {
+  Draw draw;
+  int changes = 0;
+  std::uint32_t previous = draw.Below(3);
+  for (int i = 0; i < 999; ++i) {
+    const std::uint32_t value = draw.Below(3);
+    changes += value != previous;
+    previous = value;
+  }
+  // A fair sequence changes value about two times in three.
+  EXPECT_GT(changes, 600);
+  EXPECT_LT(changes, 730);
+}
+
+}  // namespace
+}  // namespace homofon
