@@ -6,8 +6,8 @@
 // the writer share. Only what a resource-only library needs is here.
 namespace homofon::pe {
 
-inline constexpr std::uint16_t kDosMagic = 0x5A4D;        // "MZ"
-inline constexpr std::uint32_t kDosLfanewOffset = 0x3C;   // e_lfanew
+inline constexpr std::uint16_t kDosMagic = 0x5A4D;         // "MZ"
+inline constexpr std::uint32_t kDosLfanewOffset = 0x3C;    // e_lfanew
 inline constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
 
 inline constexpr std::uint32_t kFileHeaderSize = 20;
@@ -37,6 +37,18 @@ inline constexpr std::uint32_t kResourceDataEntrySize = 16;
 inline constexpr std::uint32_t kResourceSubdirectoryFlag = 0x80000000;
 inline constexpr std::uint32_t kResourceTypeString = 6;  // RT_STRING
 inline constexpr std::uint16_t kLanguageNeutral = 0;
+
+// Field offsets the reader needs, each from the start of its structure.
+inline constexpr std::uint32_t kFileHeaderSectionCountOffset = 2;   // NumberOfSections
+inline constexpr std::uint32_t kFileHeaderOptionalSizeOffset = 16;  // SizeOfOptionalHeader
+inline constexpr std::uint32_t kRvaCountOffsetPe32 = 92;            // NumberOfRvaAndSizes
+inline constexpr std::uint32_t kRvaCountOffsetPe32Plus = 108;
+inline constexpr std::uint32_t kSectionVirtualSizeOffset = 8;
+inline constexpr std::uint32_t kSectionVirtualAddressOffset = 12;
+inline constexpr std::uint32_t kSectionRawSizeOffset = 16;     // SizeOfRawData
+inline constexpr std::uint32_t kSectionRawPointerOffset = 20;  // PointerToRawData
+// The loader of the platform refuses an image with more sections than this.
+inline constexpr std::uint16_t kMaxSections = 96;
 
 // A string block holds 16 strings: string N is in block (N >> 4) + 1, slot N & 15.
 inline constexpr std::uint32_t kStringsPerBlock = 16;
