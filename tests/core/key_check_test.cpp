@@ -1,0 +1,206 @@
+#include "key_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "test_key.h"
+
+namespace homofon {
+namespace {
+
+using testing::FillTestKey;
+using testing::T;
+
+Key SoundKey() {
+  Key key;
+  FillTestKey(key.alphabet, key.code_table);
+  return key;
+}
+
+struct ExpectedProblem {
+  KeyProblemKind kind;
+  KeyEntry entry;
+  KeyEntry other_entry;
+};
+
+struct BrokenKeyCase {
+  const char* name;
+  std::function<void(Key&)> break_key;
+  std::vector<ExpectedProblem> expected;
+};
+
+void ExpectProblems(const std::vector<KeyProblem>& actual,
+                    const std::vector<ExpectedProblem>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(actual[i].description);
+    EXPECT_EQ(actual[i].kind, expected[i].kind);
+    EXPECT_EQ(actual[i].entry.row, expected[i].entry.row);
+    EXPECT_EQ(actual[i].entry.column, expected[i].entry.column);
+    EXPECT_EQ(actual[i].other_entry.row, expected[i].other_entry.row);
+    EXPECT_EQ(actual[i].other_entry.column, expected[i].other_entry.column);
+    EXPECT_FALSE(actual[i].description.empty());
+    EXPECT_EQ(actual[i].description.find('\n'), std::string::npos);
+  }
+}
+
+TEST(KeyCheckTest, SoundKeyHasNoProblems) { EXPECT_TRUE(CheckKey(SoundKey()).empty()); }
+
+TEST(KeyCheckTest, NamesEachProblemWhereItIs) {
+  using K = KeyProblemKind;
+  const BrokenKeyCase cases[] = {
+      {"empty symbol", [](Key& k) { k.alphabet[5].clear(); }, {{K::kEmptyEntry, {5, 0}, {}}}},
+      {"empty code", [](Key& k) { k.code_table[7][2].clear(); }, {{K::kEmptyEntry, {7, 2}, {}}}},
+      {"two-character symbol",
+       [](Key& k) { k.alphabet[9] = T("ab"); },
+       {{K::kSymbolNotOneCharacter, {9, 0}, {}}}},
+      {"symbol in two rows",
+       [](Key& k) { k.alphabet[40] = k.alphabet[3]; },
+       {{K::kSymbolInTwoRows, {40, 0}, {3, 0}}}},
+      {"symbol in three rows",
+       [](Key& k) { k.alphabet[50] = k.alphabet[60] = k.alphabet[4]; },
+       {{K::kSymbolInTwoRows, {50, 0}, {4, 0}}, {K::kSymbolInTwoRows, {60, 0}, {4, 0}}}},
+      {"short code",
+       [](Key& k) { k.code_table[10][3] = T("12"); },
+       {{K::kCodeNotThreeCharacters, {10, 3}, {}}}},
+      {"long code",
+       [](Key& k) { k.code_table[94][1] = T("1234"); },
+       {{K::kCodeNotThreeCharacters, {94, 1}, {}}}},
+      {"code with a line break",
+       [](Key& k) { k.code_table[11][1] = T("1\n2"); },
+       {{K::kCodeWithLineBreak, {11, 1}, {}}}},
+      {"code with a carriage return",
+       [](Key& k) { k.code_table[12][2] = T("\r12"); },
+       {{K::kCodeWithLineBreak, {12, 2}, {}}}},
+      {"code in two rows",
+       [](Key& k) { k.code_table[20][1] = k.code_table[2][3]; },
+       {{K::kCodeUsedTwice, {20, 1}, {2, 3}}}},
+      {"code twice in one row",
+       [](Key& k) { k.code_table[30][3] = k.code_table[30][1]; },
+       {{K::kCodeUsedTwice, {30, 3}, {30, 1}}}},
+      {"alphabet problems come first",
+       [](Key& k) {
+         k.code_table[1][1].clear();
+         k.alphabet[94].clear();
+       },
+       {{K::kEmptyEntry, {94, 0}, {}}, {K::kEmptyEntry, {1, 1}, {}}}},
+  };
+  for (const BrokenKeyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Key key = SoundKey();
+    c.break_key(key);
+    ExpectProblems(CheckKey(key), c.expected);
+  }
+}
+
+TEST(KeyCheckTest, DescriptionsNameRowsColumnsAndEntries) {
+  Key key = SoundKey();
+  key.code_table[20][1] = key.code_table[2][3];
+  key.alphabet[9] = T("a\tb");
+  const std::vector<KeyProblem> problems = CheckKey(key);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].description,
+            "row 9: the Alphabet entry \"a\\tb\" is 3 characters, not one, so no input character "
+            "matches it");
+  EXPECT_EQ(problems[1].description,
+            "row 2 column 3 and row 20 column 1: the code \"306\" is in both, so it would decode "
+            "to two symbols");
+}
+
+class TempDirectory {
+ public:
+  TempDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "key_check_XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDirectory() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct DirectoryCase {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> spoil;
+  std::vector<KeyProblemKind> expected;
+};
+
+// A library that does not open is one problem, not one per entry it would
+// have filled; the other library is still checked entry by entry.
+TEST(KeyCheckTest, ChecksTheLibrariesInADirectory) {
+  using K = KeyProblemKind;
+  namespace fs = std::filesystem;
+  const fs::path alphabet_name(kAlphabetLibraryName);
+  const fs::path code_name(kCodeLibraryName);
+  const DirectoryCase cases[] = {
+      {"sound", [](const fs::path&) {}, {}},
+      {"alphabet missing",
+       [&](const fs::path& d) { fs::remove(d / alphabet_name); },
+       {K::kLibraryMissing}},
+      {"codes missing",
+       [&](const fs::path& d) { fs::remove(d / code_name); },
+       {K::kLibraryMissing}},
+      {"both missing",
+       [&](const fs::path& d) {
+         fs::remove(d / alphabet_name);
+         fs::remove(d / code_name);
+       },
+       {K::kLibraryMissing, K::kLibraryMissing}},
+      {"alphabet is a directory",
+       [&](const fs::path& d) {
+         fs::remove(d / alphabet_name);
+         fs::create_directory(d / alphabet_name);
+       },
+       {K::kLibraryUnreadable}},
+      {"codes are not a library",
+       [&](const fs::path& d) { std::ofstream(d / code_name, std::ios::binary) << "MZ garbage"; },
+       {K::kLibraryMalformed}},
+      {"codes are not a library, alphabet has an empty entry",
+       [&](const fs::path& d) {
+         Key key = SoundKey();
+         key.alphabet[2].clear();
+         WriteKeyLibraries(d, key, fs::perms::owner_read | fs::perms::owner_write);
+         std::ofstream(d / code_name, std::ios::binary | std::ios::trunc) << "";
+       },
+       {K::kLibraryMalformed, K::kEmptyEntry}},
+  };
+  for (const DirectoryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirectory directory;
+    WriteKeyLibraries(directory.path(), SoundKey(), fs::perms::owner_read | fs::perms::owner_write);
+    c.spoil(directory.path());
+    const KeyDirectoryCheck check = CheckKeyDirectory(directory.path());
+    std::vector<KeyProblemKind> kinds;
+    for (const KeyProblem& problem : check.problems) kinds.push_back(problem.kind);
+    EXPECT_EQ(kinds, c.expected);
+  }
+}
+
+TEST(KeyCheckTest, LibraryProblemNamesTheFileAndTheDirectory) {
+  TempDirectory directory;
+  const std::vector<KeyProblem> problems = CheckKeyLibraries(directory.path());
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0].description, "AlfabetDLL.dll is missing from " + directory.path().string());
+  EXPECT_EQ(problems[1].description,
+            "ListaKodowDL.dll is missing from " + directory.path().string());
+}
+
+TEST(KeyCheckTest, DirectoryCheckReadsTheKeyAsWritten) {
+  TempDirectory directory;
+  const Key key = SoundKey();
+  WriteKeyLibraries(directory.path(), key,
+                    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const KeyDirectoryCheck check = CheckKeyDirectory(directory.path());
+  EXPECT_TRUE(check.problems.empty());
+  EXPECT_EQ(check.key.alphabet, key.alphabet);
+  EXPECT_EQ(check.key.code_table, key.code_table);
+}
+
+}  // namespace
+}  // namespace homofon

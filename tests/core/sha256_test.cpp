@@ -1,0 +1,60 @@
+#include "sha256.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace homofon {
+namespace {
+
+struct DigestCase {
+  const char* name;
+  std::string message;
+  const char* hex;
+};
+
+// Published test vectors, and lengths on each side of the points where the
+// padding spills into a second block (55/56, 63/64, 119/120 bytes), whose
+// digests come from an independent implementation.
+TEST(Sha256Test, MatchesKnownDigests) {
+  std::string all_bytes;
+  for (int b = 0; b < 256; ++b) all_bytes.push_back(static_cast<char>(b));
+  const DigestCase cases[] = {
+      {"empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"two blocks", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {"55", std::string(55, 'a'),
+       "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
+      {"56", std::string(56, 'a'),
+       "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
+      {"63", std::string(63, 'a'),
+       "7d3e74a05d7db15bce4ad9ec0658ea98e3f06eeecf16b4c6fff2da457ddc2f34"},
+      {"64", std::string(64, 'a'),
+       "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
+      {"65", std::string(65, 'a'),
+       "635361c48bb9eab14198e76ea8ab7f1a41685d6ad62aa9146d301d4f17eb0ae0"},
+      {"119", std::string(119, 'a'),
+       "31eba51c313a5c08226adf18d4a359cfdfd8d2e816b13f4af952f7ea6584dcfb"},
+      {"120", std::string(120, 'a'),
+       "2f3d335432c70b580af0e8e1b3674a7c020d683aa5f73aaaedfdc55af904c21c"},
+      {"every byte value", all_bytes,
+       "40aff2e9d2d8922e47afd4648e6967497158785fbd1da870e7110266bf944880"},
+      {"a million", std::string(1000000, 'a'),
+       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const DigestCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Sha256Hex(c.message), c.hex);
+  }
+}
+
+TEST(Sha256Test, DigestBytesAreTheHexInOrder) {
+  const Sha256Digest digest = Sha256("abc");
+  EXPECT_EQ(digest.front(), 0xba);
+  EXPECT_EQ(digest[1], 0x78);
+  EXPECT_EQ(digest.back(), 0xad);
+}
+
+}  // namespace
+}  // namespace homofon
