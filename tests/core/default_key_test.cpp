@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "key.h"
+#include "string_library.h"
+
+namespace homofon {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fixtures sit in tests/fixtures of the source tree, the key in keys/.
+fs::path DefaultKeyFile() {
+  return fs::path(HOMOFON_FIXTURES_DIR).parent_path().parent_path() / "keys" / "default.key";
+}
+
+Key ParseDefaultKey() {
+  std::ifstream in(DefaultKeyFile(), std::ios::binary);
+  EXPECT_TRUE(in) << DefaultKeyFile();
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const KeyParseResult parsed = ParseKeyText(text);
+  EXPECT_TRUE(parsed.ok) << DefaultKeyFile().string() << ":" << parsed.error_line << ": "
+                         << parsed.error;
+  return parsed.key;
+}
+
+TEST(DefaultKey, BuiltLibrariesReadBackExactlyAsTheKeyFile) {
+  for (const std::string_view name : {kAlphabetLibraryName, kCodeLibraryName}) {
+    ASSERT_EQ(StringLibrary::Open(HOMOFON_BIN_DIR, name).Status(), LibraryStatus::kOpen)
+        << name << " in " << HOMOFON_BIN_DIR << " (built by the key_libraries target)";
+  }
+  const Key expected = ParseDefaultKey();
+  const Key built = ReadKeyLibraries(HOMOFON_BIN_DIR);
+  for (int row = 1; row <= kSymbolRows; ++row) {
+    EXPECT_EQ(built.alphabet[row], expected.alphabet[row]) << "row " << row;
+    for (int column = 1; column <= kCodeColumns; ++column) {
+      EXPECT_EQ(built.code_table[row][column], expected.code_table[row][column])
+          << "row " << row << " column " << column;
+    }
+  }
+  // Nothing beyond the identifiers the loaders read.
+  EXPECT_EQ(StringLibrary::Open(HOMOFON_BIN_DIR, kAlphabetLibraryName).LoadString(95), U"");
+  EXPECT_EQ(StringLibrary::Open(HOMOFON_BIN_DIR, kCodeLibraryName).LoadString(283), U"");
+}
+
+TEST(DefaultKey, AlphabetIsPrintableAsciiInOrder) {
+  const Key key = ParseDefaultKey();
+  for (int row = 1; row <= kSymbolRows; ++row) {
+    EXPECT_EQ(key.alphabet[row], Text(1, static_cast<char32_t>(0x20 + row))) << "row " << row;
+  }
+}
+
+TEST(DefaultKey, CodesAreDistinctThreeDigitNumbers) {
+  const Key key = ParseDefaultKey();
+  std::set<Text> seen;
+  for (int row = 1; row <= kSymbolRows; ++row) {
+    for (int column = 1; column <= kCodeColumns; ++column) {
+      const Text& code = key.code_table[row][column];
+      EXPECT_EQ(code.size(), 3u) << "row " << row << " column " << column;
+      for (const char32_t c : code) {
+        EXPECT_TRUE(c >= U'0' && c <= U'9') << "row " << row << " column " << column;
+      }
+      EXPECT_TRUE(seen.insert(code).second) << "code used twice, row " << row;
+    }
+  }
+  EXPECT_EQ(seen.size(), static_cast<std::size_t>(kCodeCount));
+}
+
+}  // namespace
+}  // namespace homofon
