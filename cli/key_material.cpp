@@ -1,0 +1,110 @@
+#include "key_material.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace homofon::cli {
+
+namespace {
+
+constexpr char32_t kByteOrderMark = U'\uFEFF';
+
+bool IsLineBreak(char32_t c) { return c == U'\r' || c == U'\n'; }
+
+// A character for an error line; invisible ones by their code point.
+std::string Show(char32_t c) {
+  if (c <= U' ' || (c >= 0x7f && c < 0xa0)) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+    return name;
+  }
+  return "\"" + EncodeUtf8(TextView(&c, 1)) + "\"";
+}
+
+// The first character that comes twice, as an error naming both positions
+// (counted from 1), or nothing.
+std::string FindRepeat(TextView characters) {
+  std::map<char32_t, std::size_t> first_position;
+  for (std::size_t i = 0; i < characters.size(); ++i) {
+    const auto [first, inserted] = first_position.emplace(characters[i], i + 1);
+    if (!inserted) {
+      return Show(characters[i]) + " is there twice, as characters " +
+             std::to_string(first->second) + " and " + std::to_string(i + 1);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Alphabet DefaultAlphabet() {
+  Alphabet alphabet;
+  for (int row = 1; row <= kSymbolRows; ++row) alphabet[row] = Text(1, U'!' + (row - 1));
+  return alphabet;
+}
+
+AlphabetParse ParseAlphabetFile(std::string_view utf8) {
+  const Utf8DecodeResult decoded = DecodeUtf8(utf8);
+  if (!decoded.ok) {
+    return {std::nullopt, "not valid UTF-8 at byte offset " + std::to_string(decoded.error_offset)};
+  }
+  Text symbols;
+  for (std::size_t i = 0; i < decoded.text.size(); ++i) {
+    const char32_t c = decoded.text[i];
+    if (IsLineBreak(c) || (i == 0 && c == kByteOrderMark)) continue;
+    symbols.push_back(c);
+  }
+  if (const std::string repeat = FindRepeat(symbols); !repeat.empty()) {
+    return {std::nullopt, "the symbol " + repeat + " (line breaks not counted)"};
+  }
+  if (symbols.size() != static_cast<std::size_t>(kSymbolRows)) {
+    return {std::nullopt, "it holds " + std::to_string(symbols.size()) +
+                              " symbols (line breaks not counted); an alphabet needs exactly " +
+                              std::to_string(kSymbolRows)};
+  }
+  Alphabet alphabet;
+  for (int row = 1; row <= kSymbolRows; ++row) alphabet[row] = Text(1, symbols[row - 1]);
+  return {alphabet, {}};
+}
+
+CodeCharsParse ParseCodeChars(std::string_view utf8) {
+  const Utf8DecodeResult decoded = DecodeUtf8(utf8);
+  if (!decoded.ok) {
+    return {std::nullopt, "not valid UTF-8 at byte offset " + std::to_string(decoded.error_offset)};
+  }
+  const Text& characters = decoded.text;
+  for (const char32_t c : characters) {
+    if (IsLineBreak(c)) return {std::nullopt, "a line break would split the encoded lines"};
+  }
+  if (const std::string repeat = FindRepeat(characters); !repeat.empty()) {
+    return {std::nullopt, repeat};
+  }
+  const std::uint64_t n = characters.size();
+  if (n * n * n < static_cast<std::uint64_t>(kCodeCount)) {
+    return {std::nullopt, std::to_string(n) + " characters make only " + std::to_string(n * n * n) +
+                              " codes of three; a key needs " + std::to_string(kCodeCount) +
+                              " distinct codes, so at least 7 "
+                              "characters"};
+  }
+  return {characters, {}};
+}
+
+CodeTable DrawCodeTable(TextView characters, SystemRandom& random) {
+  const auto count = static_cast<std::uint32_t>(characters.size());
+  CodeTable code_table;
+  std::set<Text> drawn;
+  for (int row = 1; row <= kSymbolRows; ++row) {
+    for (int column = 1; column <= kCodeColumns; ++column) {
+      Text code;
+      do {
+        code.clear();
+        for (int i = 0; i < 3; ++i) code.push_back(characters[random.Below(count)]);
+      } while (!drawn.insert(code).second);
+      code_table[row][column] = code;
+    }
+  }
+  return code_table;
+}
+
+}  // namespace homofon::cli

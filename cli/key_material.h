@@ -1,0 +1,40 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "code_tables.h"
+#include "system_random.h"
+#include "text.h"
+
+namespace homofon::cli {
+
+// What keygen makes a key from. Each parser gives an error in words, or the
+// value.
+struct AlphabetParse {
+  std::optional<Alphabet> alphabet;
+  std::string error;
+};
+struct CodeCharsParse {
+  std::optional<Text> characters;
+  std::string error;
+};
+
+// The 94 printable ASCII characters '!' to '~', one per row.
+Alphabet DefaultAlphabet();
+
+// An alphabet file: UTF-8, a leading byte-order mark ignored, line breaks (CR,
+// LF) ignored so the symbols may be spread over lines; every other character,
+// spaces and tabs included, is one symbol. Exactly 94 distinct symbols.
+AlphabetParse ParseAlphabetFile(std::string_view utf8);
+
+// Distinct characters, none a line break, enough for 282 distinct codes of
+// three characters (at least 7).
+CodeCharsParse ParseCodeChars(std::string_view utf8);
+
+// 282 distinct three-character codes over `characters`, each character of
+// each code drawn uniformly, a code equal to an earlier one drawn again.
+CodeTable DrawCodeTable(TextView characters, SystemRandom& random);
+
+}  // namespace homofon::cli

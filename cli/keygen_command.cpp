@@ -1,0 +1,85 @@
+#include "keygen_command.h"
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "byte_input.h"
+#include "key_fingerprint.h"
+#include "key_material.h"
+#include "key_option.h"
+#include "key_output.h"
+#include "messages.h"
+
+namespace homofon::cli {
+
+namespace {
+
+struct KeygenOptions {
+  std::string key;
+  std::string code_chars = "0123456789";
+  std::string alphabet_file;
+  bool force = false;
+};
+
+ExitStatus RunKeygen(const KeygenOptions& options) {
+  const CodeCharsParse code_chars = ParseCodeChars(options.code_chars);
+  if (!code_chars.characters) {
+    ReportError("--code-chars: " + code_chars.error);
+    return ExitStatus::kBadInput;
+  }
+  Key key;
+  if (options.alphabet_file.empty()) {
+    key.alphabet = DefaultAlphabet();
+  } else {
+    const std::optional<std::string> bytes = ReadWholeFile(options.alphabet_file);
+    if (!bytes) return ExitStatus::kBadInput;
+    const AlphabetParse alphabet = ParseAlphabetFile(*bytes);
+    if (!alphabet.alphabet) {
+      ReportError(options.alphabet_file + ": " + alphabet.error);
+      return ExitStatus::kBadInput;
+    }
+    key.alphabet = *alphabet.alphabet;
+  }
+  SystemRandom random;
+  key.code_table = DrawCodeTable(*code_chars.characters, random);
+
+  const std::filesystem::path directory = KeyDirectory(options.key);
+  if (const ExitStatus written = WriteKey(directory, key, options.force);
+      written != ExitStatus::kOk) {
+    return written;
+  }
+  std::cout << "new key written to " << directory.string()
+            << ", fingerprint: " << KeyFingerprint(key) << '\n'
+            << std::flush;
+  return ExitStatus::kOk;
+}
+
+}  // namespace
+
+void RegisterKeygenCommand(CLI::App& app, ExitStatus& status) {
+  auto options = std::make_shared<KeygenOptions>();
+  CLI::App* command = app.add_subcommand(
+      "keygen",
+      "Make a fresh secret key: 282 distinct three-character codes drawn from the system's "
+      "cryptographic generator, three for each symbol of the alphabet. Writes both libraries "
+      "(mode 0600) into the key directory, creating it if needed, and prints the key's "
+      "fingerprint.");
+  command->footer(kExitStatusFooter);
+  AddKeyOption(*command, options->key);
+  command
+      ->add_option("--code-chars", options->code_chars,
+                   "The characters codes are made of: at least 7 distinct ones, no line break")
+      ->type_name("CHARS")
+      ->capture_default_str();
+  command
+      ->add_option("--alphabet", options->alphabet_file,
+                   "UTF-8 file of exactly 94 distinct symbols in row order. Line breaks are "
+                   "ignored, every other character (spaces and tabs too) is a symbol. Default: "
+                   "the printable ASCII characters ! to ~")
+      ->type_name("FILE");
+  command->add_flag("--force", options->force, "Replace libraries already in the key directory");
+  command->callback([&status, options] { status = RunKeygen(*options); });
+}
+
+}  // namespace homofon::cli

@@ -1,0 +1,14 @@
+#include "library_guard.h"
+
+#include "key_check.h"
+#include "messages.h"
+
+namespace homofon::cli {
+
+bool LibrariesOpen(const std::filesystem::path& directory) {
+  const std::vector<KeyProblem> problems = CheckKeyLibraries(directory);
+  for (const KeyProblem& problem : problems) ReportError(problem.description);
+  return problems.empty();
+}
+
+}  // namespace homofon::cli

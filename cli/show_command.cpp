@@ -1,0 +1,36 @@
+#include "show_command.h"
+
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "key.h"
+#include "key_option.h"
+#include "library_guard.h"
+
+namespace homofon::cli {
+
+namespace {
+
+ExitStatus RunShow(const std::string& key_option) {
+  const std::filesystem::path directory = KeyDirectory(key_option);
+  if (!LibrariesOpen(directory)) return ExitStatus::kKeyProblem;
+  std::cout << FormatKeyText(ReadKeyLibraries(directory)) << std::flush;
+  return ExitStatus::kOk;
+}
+
+}  // namespace
+
+void RegisterShowCommand(CLI::App& app, ExitStatus& status) {
+  auto key_option = std::make_shared<std::string>();
+  CLI::App* command = app.add_subcommand(
+      "show",
+      "Print the key as loaded, one line per symbol row: the symbol and its three codes, "
+      "separated by tabs. The output is secret for a key of your own; build turns it back into "
+      "the libraries.");
+  command->footer(kExitStatusFooter);
+  AddKeyOption(*command, *key_option);
+  command->callback([&status, key_option] { status = RunShow(*key_option); });
+}
+
+}  // namespace homofon::cli

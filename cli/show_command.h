@@ -1,0 +1,12 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include "exit_status.h"
+
+namespace homofon::cli {
+
+// show: the key as the window loads it, in key text, ready for build.
+void RegisterShowCommand(CLI::App& app, ExitStatus& status);
+
+}  // namespace homofon::cli

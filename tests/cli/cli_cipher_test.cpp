@@ -1,0 +1,151 @@
+// encode and decode through the built program, with keys of its own making.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cipher_state.h"
+#include "cli_run.h"
+#include "line_list.h"
+
+namespace homofon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliCipherTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    key_ = new TempDirectory;
+    const CliRun keygen = RunCli({"keygen", "--key", key_->path().string()});
+    ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
+  }
+  static void TearDownTestSuite() {
+    delete key_;
+    key_ = nullptr;
+  }
+
+  static CliRun Encode(std::string_view input) {
+    return RunCli({"encode", "--key", key_->path().string()}, input);
+  }
+  static CliRun Decode(std::string_view input) {
+    return RunCli({"decode", "--key", key_->path().string()}, input);
+  }
+
+  static TempDirectory* key_;
+};
+
+TempDirectory* CliCipherTest::key_ = nullptr;
+
+struct RoundTripCase {
+  const char* name;
+  std::string input;
+  std::string decoded;  // the input less what is outside the alphabet, LF after every line
+};
+
+TEST_F(CliCipherTest, DecodeGivesBackTheInputLessWhatIsOutsideTheAlphabet) {
+  const RoundTripCase cases[] = {
+      {"spaces dropped", "Hello, World!\n", "Hello,World!\n"},
+      {"no final line break", "abc", "abc\n"},
+      {"CR LF, CR and LF", "a b\r\nc\rd\ne", "ab\nc\nd\ne\n"},
+      {"empty lines kept", "\n\nx\n\n", "\n\nx\n\n"},
+      {"only line breaks", "\r\n\r\n", "\n\n"},
+      {"empty input", "", ""},
+      {"letters outside ASCII", "zażółć gęślą jaźń\tok\n", "zagljaok\n"},
+  };
+  for (const RoundTripCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun encoded = Encode(c.input);
+    ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
+    EXPECT_EQ(encoded.out.find_first_not_of("0123456789\n"), std::string::npos) << encoded.out;
+    const CliRun decoded = Decode(encoded.out);
+    ASSERT_EQ(decoded.exit_status, 0) << decoded.err;
+    EXPECT_EQ(decoded.out, c.decoded);
+    EXPECT_TRUE(encoded.err.empty() && decoded.err.empty());
+  }
+}
+
+// Each line of code is three digits per enciphered character, line for line.
+TEST_F(CliCipherTest, EachLineBecomesThreeCharactersPerSymbol) {
+  const CliRun encoded = Encode("ab c\r\n\r\n~");
+  ASSERT_EQ(encoded.exit_status, 0);
+  const std::string out = encoded.out;
+  const std::size_t first_break = out.find('\n');
+  ASSERT_NE(first_break, std::string::npos);
+  EXPECT_EQ(first_break, 9u);
+  EXPECT_EQ(out.substr(first_break), "\n\n" + out.substr(first_break + 2, 3) + "\n");
+  EXPECT_EQ(out.size(), 9u + 1 + 1 + 3 + 1);
+}
+
+// Every run starts a fresh generator, as a freshly started window does.
+TEST_F(CliCipherTest, FirstEncodeOfEveryRunIsTheSame) {
+  const std::string text = "The same text, twice.\nAnd again.\n";
+  const CliRun first = Encode(text);
+  const CliRun second = Encode(text);
+  ASSERT_EQ(first.exit_status, 0);
+  EXPECT_EQ(first.out, second.out);
+}
+
+TEST_F(CliCipherTest, WorksWithAnAlphabetBeyondAscii) {
+  const TempDirectory work;
+  std::string alphabet;
+  for (char c = '!'; c <= 't'; ++c) alphabet += c;
+  alphabet += "ąćęłńóśźż \n";  // 84 + 10 symbols; the final line break is not one
+  WriteBytes(work / "alphabet.txt", alphabet);
+  const std::string key = (work / "key").string();
+  ASSERT_EQ(
+      RunCli({"keygen", "--key", key, "--alphabet", (work / "alphabet.txt").string()}).exit_status,
+      0);
+  const CliRun encoded = RunCli({"encode", "--key", key}, "zażółć gęślą\n");
+  ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
+  EXPECT_EQ(RunCli({"decode", "--key", key}, encoded.out).out, "ażółć gęślą\n");
+}
+
+// A big text goes through in pieces; the result must be that of one command
+// over the whole text, also where a CR LF straddles the place of a cut.
+TEST_F(CliCipherTest, BigInputEncodesAsOneCommandOverTheWholeText) {
+  std::string input(std::size_t{1} << 20, 'a');
+  input.back() = '\r';
+  input += "\nb c\n";
+  for (int i = 0; input.size() < (std::size_t{5} << 20); ++i) {
+    input += "line " + std::to_string(i) + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\r" : "\n");
+  }
+  const CliRun encoded = Encode(input);
+  ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
+
+  CipherState state;
+  const MemoryLineList source(DecodeUtf8(input).text);
+  MemoryLineList target;
+  EncodeCommand(state, key_->path(), source, target);
+  std::string expected;
+  for (const Text& line : target.Lines()) expected += EncodeUtf8(line) + "\n";
+  EXPECT_TRUE(encoded.out == expected)
+      << "encoded " << encoded.out.size() << " bytes, expected " << expected.size();
+
+  const CliRun decoded = Decode(encoded.out);
+  ASSERT_EQ(decoded.exit_status, 0);
+  std::string plain;
+  for (const Text& line : source.Lines()) {
+    for (const char32_t c : line) {
+      if (c != U' ') plain += static_cast<char>(c);
+    }
+    plain += '\n';
+  }
+  EXPECT_TRUE(decoded.out == plain)
+      << "decoded " << decoded.out.size() << " bytes, expected " << plain.size();
+}
+
+// Without --key the program reads the key beside its real file, wherever it
+// is started from and through whatever link.
+TEST(CliKeyDirectoryTest, DefaultIsTheDirectoryOfTheProgramsRealFile) {
+  const TempDirectory elsewhere;
+  const fs::path link = elsewhere / "homofon-cli";
+  fs::create_symlink(CliPath(), link);
+  const CliRun through_link = RunProgram(link, {"encode"}, "Homofon\n");
+  ASSERT_EQ(through_link.exit_status, 0) << through_link.err;
+  EXPECT_EQ(through_link.out, RunCli({"encode", "--key", HOMOFON_BIN_DIR}, "Homofon\n").out);
+  EXPECT_EQ(RunProgram(link, {"decode"}, through_link.out).out, "Homofon\n");
+}
+
+}  // namespace
+}  // namespace homofon::testing

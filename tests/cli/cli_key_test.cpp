@@ -1,0 +1,224 @@
+// keygen, check, show and build on keys in temporary directories.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli_run.h"
+#include "key.h"
+#include "test_key.h"
+
+namespace homofon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::stringstream stream(text);
+  for (std::string part; std::getline(stream, part, separator);) parts.push_back(part);
+  return parts;
+}
+
+std::string Fingerprint(const CliRun& check) {
+  const std::string label = "fingerprint: ";
+  const std::size_t at = check.out.find(label);
+  return at == std::string::npos ? std::string() : check.out.substr(at + label.size(), 16);
+}
+
+void ExpectOwnerOnly(const fs::path& file) {
+  struct stat info {};
+  ASSERT_EQ(stat(file.c_str(), &info), 0) << file;
+  EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+}
+
+TEST(CliKeygenTest, MakesASoundKeyOfDistinctDigitCodesForTheAsciiAlphabet) {
+  const TempDirectory key;
+  const CliRun keygen = RunCli({"keygen", "--key", key.path().string()});
+  ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
+  ExpectOwnerOnly(key / kAlphabetLibraryName);
+  ExpectOwnerOnly(key / kCodeLibraryName);
+
+  const CliRun check = RunCli({"check", "--key", key.path().string()});
+  EXPECT_EQ(check.exit_status, 0) << check.out;
+  EXPECT_NE(check.out.find("the key is sound"), std::string::npos) << check.out;
+
+  const CliRun show = RunCli({"show", "--key", key.path().string()});
+  ASSERT_EQ(show.exit_status, 0) << show.err;
+  EXPECT_EQ(Split(show.out, '\n').size(), 94u);
+  const KeyParseResult parsed = ParseKeyText(show.out);
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  std::set<Text> codes;
+  for (int row = 1; row <= kSymbolRows; ++row) {
+    EXPECT_EQ(parsed.key.alphabet[row], Text(1, U'!' + (row - 1)));
+    for (int column = 1; column <= kCodeColumns; ++column) {
+      const Text& code = parsed.key.code_table[row][column];
+      EXPECT_EQ(code.size(), 3u);
+      EXPECT_EQ(code.find_first_not_of(U"0123456789"), Text::npos) << EncodeUtf8(code);
+      codes.insert(code);
+    }
+  }
+  EXPECT_EQ(codes.size(), 282u);
+}
+
+TEST(CliKeygenTest, TwoKeysDiffer) {
+  const TempDirectory first;
+  const TempDirectory second;
+  ASSERT_EQ(RunCli({"keygen", "--key", first.path().string()}).exit_status, 0);
+  ASSERT_EQ(RunCli({"keygen", "--key", second.path().string()}).exit_status, 0);
+  EXPECT_NE(RunCli({"show", "--key", first.path().string()}).out,
+            RunCli({"show", "--key", second.path().string()}).out);
+  EXPECT_NE(Fingerprint(RunCli({"check", "--key", first.path().string()})),
+            Fingerprint(RunCli({"check", "--key", second.path().string()})));
+}
+
+TEST(CliKeygenTest, UsesTheGivenAlphabetAndCodeCharacters) {
+  const TempDirectory work;
+  // 94 symbols spread over CR LF lines, with a space, a tab, a backslash and
+  // Greek letters among them; the line breaks are not symbols.
+  std::string symbols = " \t\\";
+  for (char c = 'a'; c <= 'z'; ++c) symbols += c;
+  symbols += "\r\n";
+  for (char c = 'A'; c <= 'Z'; ++c) symbols += c;
+  symbols += "\n";
+  for (char c = '0'; c <= '9'; ++c) symbols += c;
+  symbols += "\n";
+  for (char32_t c = U'α'; c < U'α' + 30; ++c) {
+    if (c == U'ς') continue;
+    symbols += EncodeUtf8(Text(1, c));
+  }
+  const Text decoded = DecodeUtf8(symbols).text;
+  WriteBytes(work / "alphabet.txt", symbols);
+
+  const fs::path key = work / "new" / "key";  // made by keygen
+  const CliRun keygen = RunCli({"keygen", "--key", key.string(), "--alphabet",
+                                (work / "alphabet.txt").string(), "--code-chars", "xyzXYZé"});
+  ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
+  EXPECT_EQ(RunCli({"check", "--key", key.string()}).exit_status, 0);
+
+  const KeyParseResult parsed = ParseKeyText(RunCli({"show", "--key", key.string()}).out);
+  ASSERT_TRUE(parsed.ok) << parsed.error;
+  Text expected_symbols;
+  for (const char32_t c : decoded) {
+    if (c != U'\r' && c != U'\n') expected_symbols.push_back(c);
+  }
+  ASSERT_EQ(expected_symbols.size(), 94u);
+  for (int row = 1; row <= kSymbolRows; ++row) {
+    EXPECT_EQ(parsed.key.alphabet[row], Text(1, expected_symbols[row - 1])) << row;
+    for (int column = 1; column <= kCodeColumns; ++column) {
+      EXPECT_EQ(parsed.key.code_table[row][column].find_first_not_of(U"xyzXYZé"), Text::npos);
+    }
+  }
+}
+
+// The fingerprint can be compared with one made by any other SHA-256 tool
+// from the output of show.
+TEST(CliCheckTest, FingerprintIsTheStartOfTheSha256OfTheKeyText) {
+  const TempDirectory key;
+  ASSERT_EQ(RunCli({"keygen", "--key", key.path().string()}).exit_status, 0);
+  const std::string show = RunCli({"show", "--key", key.path().string()}).out;
+  const CliRun sha256sum = RunProgram("/usr/bin/sha256sum", {}, show);
+  ASSERT_EQ(sha256sum.exit_status, 0);
+  EXPECT_EQ(Fingerprint(RunCli({"check", "--key", key.path().string()})),
+            sha256sum.out.substr(0, 16));
+}
+
+TEST(CliShowBuildTest, ShowBuildShowIsTheIdentity) {
+  const TempDirectory work;
+  // A key of our own with escapes in it, and the build's default key.
+  Key own;
+  FillTestKey(own.alphabet, own.code_table);
+  own.alphabet[1] = U"\t";  // row 60 already holds a backslash
+  fs::create_directory(work / "own");
+  WriteKeyLibraries(work / "own", own, fs::perms::owner_read | fs::perms::owner_write);
+  for (const fs::path& source : {work / "own", fs::path(HOMOFON_BIN_DIR)}) {
+    SCOPED_TRACE(source.string());
+    const CliRun first = RunCli({"show", "--key", source.string()});
+    ASSERT_EQ(first.exit_status, 0) << first.err;
+    WriteBytes(work / "key.txt", first.out);
+    const fs::path rebuilt = work / ("rebuilt-" + source.filename().string());
+    const CliRun build = RunCli({"build", "--key", rebuilt.string(), (work / "key.txt").string()});
+    ASSERT_EQ(build.exit_status, 0) << build.err;
+    EXPECT_EQ(RunCli({"show", "--key", rebuilt.string()}).out, first.out);
+  }
+}
+
+struct CheckCase {
+  const char* name;
+  std::function<void(Key&)> break_key;
+  std::function<void(const fs::path&)> spoil_directory;
+  std::string expected_line;
+};
+
+TEST(CliCheckTest, NamesEachProblemOfABrokenKey) {
+  const auto none_to_key = [](Key&) {};
+  const auto none_to_directory = [](const fs::path&) {};
+  const CheckCase cases[] = {
+      {"empty symbol", [](Key& k) { k.alphabet[5].clear(); }, none_to_directory,
+       "row 5: the Alphabet entry is empty"},
+      {"empty code", [](Key& k) { k.code_table[7][2].clear(); }, none_to_directory,
+       "row 7 column 2: the code is empty"},
+      {"two-character symbol", [](Key& k) { k.alphabet[9] = U"ab"; }, none_to_directory,
+       "row 9: the Alphabet entry \"ab\" is 2 characters, not one"},
+      {"symbol in two rows", [](Key& k) { k.alphabet[40] = k.alphabet[3]; }, none_to_directory,
+       "rows 3 and 40: the symbol \"#\" is in both"},
+      {"short code", [](Key& k) { k.code_table[10][3] = U"12"; }, none_to_directory,
+       "row 10 column 3: the code \"12\" is 2 characters, not three"},
+      {"long code", [](Key& k) { k.code_table[94][1] = U"1234"; }, none_to_directory,
+       "row 94 column 1: the code \"1234\" is 4 characters, not three"},
+      {"code with a line break", [](Key& k) { k.code_table[11][1] = U"1\n2"; }, none_to_directory,
+       "row 11 column 1: the code \"1\\n2\" holds a line break"},
+      {"code in two rows", [](Key& k) { k.code_table[20][1] = k.code_table[2][3]; },
+       none_to_directory,
+       "row 2 column 3 and row 20 column 1: the code \"306\" is in both, so it would decode to "
+       "two symbols"},
+      {"code twice in a row", [](Key& k) { k.code_table[30][3] = k.code_table[30][1]; },
+       none_to_directory,
+       "row 30 column 1 and row 30 column 3: the code \"088\" is in both, so it would decode to "
+       "its symbol twice"},
+      {"alphabet library missing", none_to_key,
+       [](const fs::path& d) { fs::remove(d / kAlphabetLibraryName); },
+       "AlfabetDLL.dll is missing from "},
+      {"code library missing", none_to_key,
+       [](const fs::path& d) { fs::remove(d / kCodeLibraryName); },
+       "ListaKodowDL.dll is missing from "},
+      {"alphabet library unreadable", none_to_key,
+       [](const fs::path& d) {
+         fs::remove(d / kAlphabetLibraryName);
+         fs::create_directory(d / kAlphabetLibraryName);
+       },
+       "cannot be read"},
+      {"code library malformed", none_to_key,
+       [](const fs::path& d) { WriteBytes(d / kCodeLibraryName, "MZ and nothing else"); },
+       "is not a well-formed string library"},
+  };
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDirectory key;
+    Key broken;
+    FillTestKey(broken.alphabet, broken.code_table);
+    c.break_key(broken);
+    WriteKeyLibraries(key.path(), broken, fs::perms::owner_read | fs::perms::owner_write);
+    c.spoil_directory(key.path());
+
+    const CliRun check = RunCli({"check", "--key", key.path().string()});
+    EXPECT_EQ(check.exit_status, 1);
+    EXPECT_NE(check.out.find(c.expected_line), std::string::npos) << check.out;
+    // Exactly the one problem: nothing else is reported as broken.
+    EXPECT_NE(check.out.find("the key is not sound: 1 problem\n"), std::string::npos) << check.out;
+    EXPECT_EQ(Fingerprint(check).size(), 16u);
+  }
+}
+
+TEST(CliCheckTest, TheDefaultKeyIsSoundAndReadBesideTheProgram) {
+  const CliRun by_default = RunCli({"check"});
+  EXPECT_EQ(by_default.exit_status, 0) << by_default.out;
+  EXPECT_EQ(by_default.out, RunCli({"check", "--key", HOMOFON_BIN_DIR}).out);
+}
+
+}  // namespace
+}  // namespace homofon::testing

@@ -1,0 +1,245 @@
+// Bad input and refusals: each gives its error and exit status and writes
+// nothing, neither on standard output nor into the key directory.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli_run.h"
+#include "key.h"
+#include "test_key.h"
+
+namespace homofon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
+
+Key TestKey() {
+  Key key;
+  FillTestKey(key.alphabet, key.code_table);
+  return key;
+}
+
+// Every file in `directory` with its bytes, to see that nothing changed.
+std::map<std::string, std::string> Snapshot(const fs::path& directory) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(directory)) return files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    files[entry.path().filename().string()] = ReadBytes(entry.path());
+  }
+  return files;
+}
+
+void ExpectFailure(const CliRun& run, int exit_status, const std::string& message) {
+  EXPECT_EQ(run.exit_status, exit_status) << run.err;
+  EXPECT_TRUE(run.out.empty()) << run.out.substr(0, 200);
+  EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("homofon-cli: "), 0u) << run.err;
+}
+
+struct InvalidUtf8Case {
+  const char* name;
+  std::string input;
+  std::size_t offset;
+};
+
+TEST(CliRefusalTest, InvalidUtf8NamesTheByteOffsetAndWritesNothing) {
+  const TempDirectory key;
+  WriteKeyLibraries(key.path(), TestKey(), kOwnerOnly);
+  // Past the first mebibyte the offset must still count from the start.
+  const std::string far_prefix = std::string(3 << 19, 'a') + "\n" + std::string(1000, 'b');
+  const InvalidUtf8Case cases[] = {
+      {"a stray byte first", "\xff", 0},
+      {"a truncated sequence", "ab\n\xc3(", 3},
+      {"a surrogate", "ok\xed\xa0\x80", 2},
+      {"an overlong slash", "x\r\n\xc0\xaf", 3},
+      {"sequence cut by a line break", "abc\xe2\x82\n", 3},
+      {"far into a big input", far_prefix + "\x80\n", far_prefix.size()},
+  };
+  for (const char* command : {"encode", "decode"}) {
+    for (const InvalidUtf8Case& c : cases) {
+      SCOPED_TRACE(std::string(command) + ": " + c.name);
+      ExpectFailure(RunCli({command, "--key", key.path().string()}, c.input), 2,
+                    "not valid UTF-8 at byte offset " + std::to_string(c.offset) + "\n");
+    }
+  }
+}
+
+TEST(CliRefusalTest, AMissingLibraryIsNamedWithItsDirectory) {
+  for (const std::string_view missing : {kAlphabetLibraryName, kCodeLibraryName}) {
+    const TempDirectory key;
+    WriteKeyLibraries(key.path(), TestKey(), kOwnerOnly);
+    fs::remove(key / missing);
+    for (const char* command : {"encode", "decode", "show"}) {
+      SCOPED_TRACE(std::string(command) + " without " + std::string(missing));
+      ExpectFailure(RunCli({command, "--key", key.path().string()}, "abc\n"), 1,
+                    std::string(missing) + " is missing from " + key.path().string() + "\n");
+    }
+  }
+}
+
+TEST(CliRefusalTest, AnUnreadableLibraryIsNamed) {
+  const TempDirectory key;
+  WriteKeyLibraries(key.path(), TestKey(), kOwnerOnly);
+  WriteBytes(key / kCodeLibraryName, "not a library");
+  ExpectFailure(
+      RunCli({"encode", "--key", key.path().string()}, "abc\n"), 1,
+      "ListaKodowDL.dll in " + key.path().string() + " is not a well-formed string library");
+}
+
+struct OverwriteCase {
+  const char* name;
+  std::vector<std::string> args;  // the key directory and the key file are added
+  std::string_view existing;      // the one library already there, or both when empty
+};
+
+// A library in the key directory may hold the only copy of a secret key.
+TEST(CliRefusalTest, ExistingLibrariesAreReplacedOnlyWithForce) {
+  const OverwriteCase cases[] = {
+      {"keygen over a whole key", {"keygen"}, {}},
+      {"keygen over the alphabet alone", {"keygen"}, kAlphabetLibraryName},
+      {"keygen over the codes alone", {"keygen"}, kCodeLibraryName},
+      {"build over a whole key", {"build"}, {}},
+  };
+  for (const OverwriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDirectory work;
+    const fs::path key = work / "key";
+    fs::create_directory(key);
+    WriteKeyLibraries(key, TestKey(), kOwnerOnly);
+    if (!c.existing.empty()) {
+      for (const std::string_view name : {kAlphabetLibraryName, kCodeLibraryName}) {
+        if (name != c.existing) fs::remove(key / name);
+      }
+    }
+    Key other = TestKey();
+    std::swap(other.code_table[1], other.code_table[2]);
+    WriteBytes(work / "other.key", FormatKeyText(other));
+
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--key", key.string()});
+    if (args.front() == "build") args.push_back((work / "other.key").string());
+    const auto before = Snapshot(key);
+    ExpectFailure(RunCli(args), 1, "already holds");
+    EXPECT_EQ(Snapshot(key), before);
+
+    args.push_back("--force");
+    const CliRun forced = RunCli(args);
+    EXPECT_EQ(forced.exit_status, 0) << forced.err;
+    EXPECT_NE(Snapshot(key), before);
+    EXPECT_EQ(Snapshot(key).size(), 2u);
+  }
+}
+
+TEST(CliRefusalTest, BuildRefusesAnUnsoundKeyUnlessForced) {
+  const TempDirectory work;
+  Key unsound = TestKey();
+  unsound.code_table[20][1] = unsound.code_table[2][3];
+  WriteBytes(work / "unsound.key", FormatKeyText(unsound));
+  const fs::path key = work / "key";
+
+  const CliRun refused = RunCli({"build", "--key", key.string(), (work / "unsound.key").string()});
+  ExpectFailure(refused, 1, "row 2 column 3 and row 20 column 1");
+  EXPECT_NE(refused.err.find("nothing written"), std::string::npos);
+  EXPECT_FALSE(fs::exists(key));
+
+  const CliRun forced =
+      RunCli({"build", "--force", "--key", key.string(), (work / "unsound.key").string()});
+  EXPECT_EQ(forced.exit_status, 0) << forced.err;
+  EXPECT_EQ(RunCli({"check", "--key", key.string()}).exit_status, 1);
+}
+
+struct BadInputCase {
+  const char* name;
+  std::string file_content;
+  std::vector<std::string> args;  // "FILE" stands for the file, "KEY" for the key directory
+  std::string message;
+};
+
+TEST(CliRefusalTest, BadFilesAndArgumentsAreUsageErrors) {
+  Key sound = TestKey();
+  std::string three_fields = FormatKeyText(sound);
+  const std::size_t third_line = three_fields.find('\n', three_fields.find('\n') + 1) + 1;
+  three_fields.erase(three_fields.find('\t', third_line), 4);  // drops "\t" and one code
+  std::string ascii_alphabet;
+  for (char c = '!'; c <= '~'; ++c) ascii_alphabet += c;
+
+  const BadInputCase cases[] = {
+      {"key file with a short line",
+       three_fields,
+       {"build", "--key", "KEY", "FILE"},
+       "FILE:3: 3 fields instead of 4"},
+      {"missing key file", {}, {"build", "--key", "KEY", "KEY/none.key"}, "cannot read"},
+      {"alphabet one short",
+       ascii_alphabet.substr(1),
+       {"keygen", "--key", "KEY", "--alphabet", "FILE"},
+       "it holds 93 symbols"},
+      {"alphabet one too many",
+       ascii_alphabet + "\xc3\xa9",
+       {"keygen", "--key", "KEY", "--alphabet", "FILE"},
+       "it holds 95 symbols"},
+      {"alphabet with a repeat",
+       ascii_alphabet.substr(1) + "\n~",
+       {"keygen", "--key", "KEY", "--alphabet", "FILE"},
+       "the symbol \"~\" is there twice, as characters 93 and 94"},
+      {"alphabet not UTF-8",
+       ascii_alphabet.substr(1) + "\xff",
+       {"keygen", "--key", "KEY", "--alphabet", "FILE"},
+       "not valid UTF-8 at byte offset 93"},
+      {"too few code characters",
+       {},
+       {"keygen", "--key", "KEY", "--code-chars", "abcdef"},
+       "6 characters make only 216 codes"},
+      {"repeated code character",
+       {},
+       {"keygen", "--key", "KEY", "--code-chars", "abcdefga"},
+       "\"a\" is there twice, as characters 1 and 8"},
+      {"line break in code characters",
+       {},
+       {"keygen", "--key", "KEY", "--code-chars", "abc\ndefg"},
+       "line break"},
+      {"no subcommand", {}, {}, "A subcommand is required"},
+      {"unknown option", {}, {"encode", "--bogus"}, "--bogus"},
+      {"build without a key file", {}, {"build", "--key", "KEY"}, "KEYFILE is required"},
+  };
+  for (const BadInputCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDirectory work;
+    const std::string file = (work / "input").string();
+    const std::string key = (work / "key").string();
+    WriteBytes(file, c.file_content);
+    std::vector<std::string> args;
+    for (std::string arg : c.args) {
+      if (arg == "FILE") arg = file;
+      if (arg.starts_with("KEY")) arg.replace(0, 3, key);
+      args.push_back(arg);
+    }
+    std::string message = c.message;
+    if (message.starts_with("FILE")) message.replace(0, 4, file);
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.exit_status, 2) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(key));
+  }
+}
+
+TEST(CliRefusalTest, HelpDocumentsTheExitStatusesOfEveryCommand) {
+  for (const char* command : {"", "encode", "decode", "show", "check", "keygen", "build"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args;
+    if (*command != '\0') args.push_back(command);
+    args.push_back("--help");
+    const CliRun help = RunCli(args);
+    EXPECT_EQ(help.exit_status, 0);
+    for (const char* status : {"Exit status:", "  0  ", "  1  ", "  2  "}) {
+      EXPECT_NE(help.out.find(status), std::string::npos) << help.out;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace homofon::testing

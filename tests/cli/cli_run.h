@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace homofon::testing {
+
+// What one run of the built homofon-cli did.
+struct CliRun {
+  int exit_status = -1;  // -1 when it did not exit normally (a crash)
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` (default: the built homofon-cli) with `args`, `input` on its
+// standard input; its output goes through files, so no pipe can fill up.
+CliRun RunCli(const std::vector<std::string>& args, std::string_view input = {});
+CliRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                  std::string_view input = {});
+
+std::filesystem::path CliPath();
+
+// A fresh directory that is removed with everything in it.
+class TempDirectory {
+ public:
+  TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+  ~TempDirectory();
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadBytes(const std::filesystem::path& file);
+void WriteBytes(const std::filesystem::path& file, std::string_view bytes);
+
+}  // namespace homofon::testing
