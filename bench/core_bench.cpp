@@ -45,13 +45,20 @@ void BM_Encode(benchmark::State& state) {
   const MemoryLineList& source = Plain(size);
   const Key& key = DefaultKey();
   Draw draw;
-  for (auto _ : state) {
-    MemoryLineList target;
+  // One target for every iteration, as the window keeps its areas: emptying
+  // keeps the memory, so what is measured is the cipher, not first touches of
+  // fresh pages.
+  MemoryLineList target;
+  auto encode = [&] {
     if constexpr (kLiteral) {
       reference::LiteralEncodeLines(key.alphabet, key.code_table, draw, source, target);
     } else {
       EncodeLines(key.alphabet, key.code_table, draw, source, target);
     }
+  };
+  encode();  // untimed: grows the target to its full size once
+  for (auto _ : state) {
+    encode();
     benchmark::DoNotOptimize(target);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
@@ -62,13 +69,20 @@ void BM_Decode(benchmark::State& state) {
   const std::size_t size = static_cast<std::size_t>(state.range(0)) * kMiB;
   const MemoryLineList& source = Encoded(size);
   const Key& key = DefaultKey();
-  for (auto _ : state) {
-    MemoryLineList target;
+  // One target for every iteration, as the window keeps its areas: emptying
+  // keeps the memory, so what is measured is the cipher, not first touches of
+  // fresh pages.
+  MemoryLineList target;
+  auto decode = [&] {
     if constexpr (kLiteral) {
       reference::LiteralDecodeLines(key.alphabet, key.code_table, source, target);
     } else {
       DecodeLines(key.alphabet, key.code_table, source, target);
     }
+  };
+  decode();  // untimed, as for encoding
+  for (auto _ : state) {
+    decode();
     benchmark::DoNotOptimize(target);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));

@@ -2,6 +2,17 @@
 
 namespace homofon {
 
+namespace {
+
+constexpr int kDigitsPerValue = 40;
+constexpr std::uint64_t ThreeToThe(int n) { return n == 0 ? 1 : 3 * ThreeToThe(n - 1); }
+constexpr std::uint64_t kDigitSpan = ThreeToThe(kDigitsPerValue);  // 3^40 < 2^64
+// The largest multiple of 3^40 that fits; values at or above it are drawn
+// again, so the remainder below 3^40 is uniform and so is every digit of it.
+constexpr std::uint64_t kDigitLimit = UINT64_MAX / kDigitSpan * kDigitSpan;
+
+}  // namespace
+
 std::uint64_t Draw::Next() {
   std::uint64_t z = (state_ += 0x9E3779B97F4A7C15);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
@@ -9,7 +20,16 @@ std::uint64_t Draw::Next() {
   return z ^ (z >> 31);
 }
 
-std::uint32_t Draw::Below(std::uint32_t bound) {
+std::uint32_t Draw::BelowSlow(std::uint32_t bound) {
+  if (bound == 3) {
+    std::uint64_t value;
+    do {
+      value = Next();
+    } while (value >= kDigitLimit);
+    ternary_digits_ = value % kDigitSpan;
+    ternary_digits_left_ = kDigitsPerValue;
+    return NextTernaryDigit();
+  }
   // Rejection keeps every value equally likely: values in the incomplete top
   // slice of the 64-bit range are drawn again.
   const std::uint64_t limit = UINT64_MAX - UINT64_MAX % bound;

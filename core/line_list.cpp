@@ -3,43 +3,58 @@
 namespace homofon {
 
 MemoryLineList::MemoryLineList(TextView text) {
+  characters_.reserve(text.size());
+  ends_.clear();
   std::size_t start = 0;
-  pieces_.clear();
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != U'\r' && text[i] != U'\n') continue;
-    pieces_.emplace_back(text.substr(start, i - start));
+    characters_.append(text.substr(start, i - start));
+    ends_.push_back(characters_.size());
     if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;
     start = i + 1;
   }
-  pieces_.emplace_back(text.substr(start));
+  characters_.append(text.substr(start));
+  ends_.push_back(characters_.size());
 }
 
 std::size_t MemoryLineList::Count() const {
-  return pieces_.back().empty() ? pieces_.size() - 1 : pieces_.size();
+  return LastPieceEmpty() ? ends_.size() - 1 : ends_.size();
 }
 
-Text MemoryLineList::LineAt(std::size_t index) const { return pieces_.at(index); }
+Text MemoryLineList::LineAt(std::size_t index) const {
+  const std::size_t start = PieceStart(index);
+  return characters_.substr(start, ends_.at(index) - start);
+}
 
 void MemoryLineList::Append(TextView line) {
-  if (pieces_.back().empty()) {
-    pieces_.back() = Text(line);
-    pieces_.emplace_back();
-  } else {
-    pieces_.emplace_back(line);
+  // After a break the line fills the empty last piece and a new empty piece
+  // follows; otherwise it becomes a piece of its own with no break after it.
+  characters_.append(line);
+  if (LastPieceEmpty()) {
+    ends_.back() = characters_.size();
   }
+  ends_.push_back(characters_.size());
 }
 
-void MemoryLineList::Empty() { pieces_.assign(1, Text()); }
+void MemoryLineList::Empty() {
+  characters_.clear();
+  ends_.assign(1, 0);
+}
 
 std::vector<Text> MemoryLineList::Lines() const {
-  return {pieces_.begin(), pieces_.begin() + static_cast<std::ptrdiff_t>(Count())};
+  std::vector<Text> lines;
+  const std::size_t count = Count();
+  lines.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) lines.push_back(LineAt(i));
+  return lines;
 }
 
 Text MemoryLineList::ToText() const {
   Text text;
-  for (std::size_t i = 0; i < pieces_.size(); ++i) {
+  text.reserve(characters_.size() + ends_.size());
+  for (std::size_t i = 0; i < ends_.size(); ++i) {
     if (i > 0) text.push_back(U'\n');
-    text += pieces_[i];
+    text.append(characters_, PieceStart(i), ends_[i] - PieceStart(i));
   }
   return text;
 }

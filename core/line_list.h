@@ -41,9 +41,17 @@ class MemoryLineList final : public LineList {
   Text ToText() const;
 
  private:
+  std::size_t PieceStart(std::size_t piece) const { return piece == 0 ? 0 : ends_[piece - 1]; }
+  bool LastPieceEmpty() const { return PieceStart(ends_.size() - 1) == ends_.back(); }
+
   // The text split at its line breaks: a text that ends with a break ends with
-  // an empty piece, and the empty text is one empty piece.
-  std::vector<Text> pieces_{Text()};
+  // an empty piece, and the empty text is one empty piece. The pieces stand
+  // one after another in `characters_`, and piece i ends at ends_[i]; one
+  // buffer rather than a string per line, so that emptying keeps the memory
+  // for the next command and a large text is not a hundred thousand
+  // allocations.
+  Text characters_;
+  std::vector<std::size_t> ends_{0};
 };
 
 }  // namespace homofon
