@@ -311,6 +311,20 @@ TEST(HostileLibrary, CorruptImagesReadAsEmptyOrTheirWellFormedPart) {
       {"both blocks share one language directory",
        Set32(kRsrc + kStringType + 24 + 4, kSubdirectory | kBlock1),
        {{1, U"one"}, {2, U"two"}, {3, U"three"}}},
+      // The format wants entries sorted; a file that breaks that rule still
+      // gets the neutral language, else the lowest id, not the first listed.
+      {"languages out of order, neutral among them",
+       [](Bytes& bytes) {
+         PutDirectory(bytes, 0x100, {{0x409, kData2}, {0, kData1}, {0x415, kData2}});
+         Put32(bytes, kRsrc + kStringType + 16 + 4, kSubdirectory | 0x100);
+       },
+       kWhole},
+      {"languages out of order, none neutral",
+       [](Bytes& bytes) {
+         PutDirectory(bytes, 0x100, {{0x415, kData2}, {0x409, kData1}, {0x416, kData2}});
+         Put32(bytes, kRsrc + kStringType + 16 + 4, kSubdirectory | 0x100);
+       },
+       kWhole},
       {"language entry is a directory", Set32(kRsrc + kBlock1 + 16 + 4, kSubdirectory | kBlock2),
        kBlock2Only},
       {"directory past the section",
