@@ -1,0 +1,287 @@
+#include <QCursor>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cipher_state.h"
+#include "key.h"
+#include "memo_lines.h"
+#include "tform1.h"
+#include "window_test_support.h"
+
+namespace homofon {
+namespace {
+
+using testing::BoxCloser;
+using testing::TemporaryDirectory;
+using testing::TestApplication;
+
+Text T(const char* utf8) { return DecodeUtf8(utf8).text; }
+
+// The lines of an area, read the way the commands read them.
+std::vector<Text> LinesOf(QPlainTextEdit& memo) {
+  const MemoLines lines(memo);
+  std::vector<Text> all;
+  for (std::size_t i = 0; i < lines.Count(); ++i) all.push_back(lines.LineAt(i));
+  return all;
+}
+
+void SetText(QPlainTextEdit& memo, const Text& text) {
+  memo.setPlainText(QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void Press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// The symbols of the default key are the printable ASCII characters but the
+// space; everything else is dropped by "Koduj".
+Text KeepDefaultSymbols(const Text& line) {
+  Text kept;
+  for (char32_t c : line) {
+    if (c > U' ' && c < 0x7F) kept.push_back(c);
+  }
+  return kept;
+}
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { TestApplication(); }
+
+  TForm1& Open(const std::filesystem::path& directory, Command encode = {}, Command decode = {}) {
+    window_ = std::make_unique<TForm1>(directory, std::move(encode), std::move(decode));
+    window_->show();
+    return *window_;
+  }
+
+  const std::filesystem::path kDefaultKey = HOMOFON_BIN_DIR;
+
+ private:
+  std::unique_ptr<TForm1> window_;
+};
+
+struct RoundTripCase {
+  const char* name;
+  const char* text;
+};
+
+class DefaultKeyRoundTrip : public CommandsTest,
+                            public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(DefaultKeyRoundTrip, KodujThenDekodujGivesBackTheSymbolsLineByLine) {
+  TForm1& window = Open(kDefaultKey);
+  BoxCloser closer;
+  SetText(*window.Memo1, T(GetParam().text));
+  const std::vector<Text> plain = LinesOf(*window.Memo1);
+
+  Press(window.Button1);
+  const std::vector<Text> codes = LinesOf(*window.Memo2);
+  ASSERT_EQ(codes.size(), plain.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(codes[i].size(), 3 * KeepDefaultSymbols(plain[i]).size()) << "line " << i;
+    EXPECT_EQ(codes[i].find_first_not_of(U"0123456789"), Text::npos) << "line " << i;
+  }
+
+  Press(window.Button2);
+  const std::vector<Text> decoded = LinesOf(*window.Memo3);
+  ASSERT_EQ(decoded.size(), plain.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(decoded[i], KeepDefaultSymbols(plain[i])) << "line " << i;
+  }
+  EXPECT_TRUE(closer.Seen().empty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DefaultKeyRoundTrip,
+    ::testing::Values(RoundTripCase{"Empty", ""}, RoundTripCase{"OneLine", "Ala ma kota."},
+                      RoundTripCase{"EndsWithBreak", "x\n"},
+                      RoundTripCase{"EmptyLinesKept", "first\n\n\nfourth\n\n"},
+                      RoundTripCase{"EverySymbol",
+                                    "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                    "[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"},
+                      RoundTripCase{"OthersDropped", "Zażółć gęślą jaźń\xC2\xA0!"}),
+    [](const auto& info) { return info.param.name; });
+
+// Far past the 4,096 characters at which a line was once cut.
+TEST_F(CommandsTest, LongLineEncodesAndDecodesWhole) {
+  TForm1& window = Open(kDefaultKey);
+  Text line;
+  for (int i = 0; i < 10'000; ++i) line.push_back(static_cast<char32_t>(U'!' + i % 94));
+  SetText(*window.Memo1, line);
+  Press(window.Button1);
+  Press(window.Button2);
+  EXPECT_EQ(LinesOf(*window.Memo3), std::vector<Text>{line});
+}
+
+struct ReceivedCase {
+  const char* name;
+  const char* codes;  // from keys/default.key
+  const char* text;
+};
+
+class FreshDekoduj : public CommandsTest, public ::testing::WithParamInterface<ReceivedCase> {};
+
+TEST_P(FreshDekoduj, DecodesAReceivedTextWithoutAnyKoduj) {
+  TForm1& window = Open(kDefaultKey);
+  SetText(*window.Memo2, T(GetParam().codes));
+  Press(window.Button2);
+  EXPECT_EQ(window.Memo3->toPlainText(), QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FreshDekoduj,
+    ::testing::Values(ReceivedCase{"FirstColumns", "835661749", "Hi!\n"},
+                      ReceivedCase{"LastColumns", "311541230", "Hi!\n"},
+                      ReceivedCase{"TwoLines", "835\n661749\n", "H\ni!\n"},
+                      // An unfinished group yields nothing and stays on its line.
+                      ReceivedCase{"StrayCharacter", "8356\n661", "H\ni\n"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CommandsTest, MissingLibrariesGiveEmptyLinesAndNoBox) {
+  TemporaryDirectory empty;
+  TForm1& window = Open(empty.Path());
+  BoxCloser closer;
+  SetText(*window.Memo1, T("abc\ndef\n"));
+  Press(window.Button1);
+  EXPECT_EQ(LinesOf(*window.Memo2), (std::vector<Text>{Text(), Text()}));
+  SetText(*window.Memo2, T("835661749\n\n"));
+  Press(window.Button2);
+  EXPECT_EQ(LinesOf(*window.Memo3), (std::vector<Text>{Text(), Text()}));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(closer.Seen().empty());
+}
+
+// A key whose symbols and codes are all outside ASCII: no-break spaces, Polish
+// and Cyrillic letters, characters beyond U+FFFF. Reading an area as plain
+// text, which turns a no-break space into a space, would lose codes.
+Key NonLatinKey() {
+  const Text symbols = T("\xC2\xA0ąęółżźćńśЖЯЩ中文\xF0\x9F\x98\x80");
+  const Text digits = T("\xC2\xA0żЯ\xF0\x9F\x98\x80Ωß€ñ中ł");
+  Key key;
+  for (int row = 1; row <= kSymbolRows; ++row) {
+    key.alphabet[row] = row <= static_cast<int>(symbols.size())
+                            ? Text(1, symbols[static_cast<std::size_t>(row - 1)])
+                            : Text(1, static_cast<char32_t>(0x3040 + row));  // kana
+    for (int column = 1; column <= kCodeColumns; ++column) {
+      const int n = CodeIdentifier(row, column) - 1;
+      key.code_table[row][column] = {digits[static_cast<std::size_t>(n / 100)],
+                                     digits[static_cast<std::size_t>(n / 10 % 10)],
+                                     digits[static_cast<std::size_t>(n % 10)]};
+    }
+  }
+  return key;
+}
+
+TEST_F(CommandsTest, NoBreakSpacesAndNonLatinTextSurviveTheRoundTrip) {
+  TemporaryDirectory directory;
+  WriteKeyLibraries(directory.Path(), NonLatinKey(),
+                    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  TForm1& window = Open(directory.Path());
+  const std::vector<Text> plain = {T("\xC2\xA0ą\xC2\xA0Ж\xF0\x9F\x98\x80中文"), T(""),
+                                   T("żółć\xC2\xA0\xC2\xA0")};
+  SetText(*window.Memo1, plain[0] + U"\n" + plain[1] + U"\n" + plain[2]);
+  Press(window.Button1);
+  EXPECT_NE(window.Memo2->document()->firstBlock().text().indexOf(QChar(0xA0)), -1);
+  Press(window.Button2);
+  EXPECT_EQ(LinesOf(*window.Memo3), plain);
+}
+
+// Forwards to a target and fails on a given append, as a command that runs out
+// of memory midway would.
+class FailingTarget final : public LineList {
+ public:
+  FailingTarget(LineList& target, int appends_before_failure)
+      : target_(target), appends_left_(appends_before_failure) {}
+  std::size_t Count() const override { return target_.Count(); }
+  Text LineAt(std::size_t index) const override { return target_.LineAt(index); }
+  void Append(TextView line) override {
+    if (appends_left_-- == 0) throw std::runtime_error("injected failure");
+    target_.Append(line);
+  }
+  void Empty() override { target_.Empty(); }
+
+ private:
+  LineList& target_;
+  int appends_left_;
+};
+
+// The first run of `command` fails after two lines; later runs are sound.
+Command FailingOnce(void (*command)(CipherState&, const std::filesystem::path&, const LineList&,
+                                    LineList&)) {
+  auto failures_left = std::make_shared<int>(1);
+  return [command, failures_left](CipherState& state, const std::filesystem::path& directory,
+                                  const LineList& source, LineList& target) {
+    if ((*failures_left)-- <= 0) return command(state, directory, source, target);
+    FailingTarget failing(target, 2);
+    command(state, directory, source, failing);
+  };
+}
+
+TEST_F(CommandsTest, FailedKodujShowsOneBoxKeepsItsLinesAndTheWindowGoesOn) {
+  TForm1& window = Open(kDefaultKey, FailingOnce(EncodeCommand));
+  BoxCloser closer;
+  SetText(*window.Memo1, T("ab\ncd\nef\ngh\n"));
+  SetText(*window.Memo2, T("old codes\n"));
+  Press(window.Button1);
+  ASSERT_EQ(closer.Seen().size(), 1u);
+  EXPECT_EQ(closer.Seen().front().text, QStringLiteral("injected failure."));
+  EXPECT_EQ(closer.Seen().front().title, QStringLiteral("window_commands_test"));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  const std::vector<Text> kept = LinesOf(*window.Memo2);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].size(), 6u);
+  EXPECT_EQ(kept[1].size(), 6u);
+
+  // The decoder reads what the failed command left: its tables were loaded.
+  Press(window.Button2);
+  EXPECT_EQ(LinesOf(*window.Memo3), (std::vector<Text>{U"ab", U"cd"}));
+  Press(window.Button1);
+  EXPECT_EQ(LinesOf(*window.Memo2).size(), 4u);
+  EXPECT_EQ(closer.Seen().size(), 1u);
+}
+
+TEST_F(CommandsTest, FailedDekodujShowsOneBoxAndKeepsItsLines) {
+  TForm1& window = Open(kDefaultKey, {}, FailingOnce(DecodeCommand));
+  BoxCloser closer;
+  SetText(*window.Memo2, T("835\n661\n749\n"));
+  Press(window.Button2);
+  ASSERT_EQ(closer.Seen().size(), 1u);
+  EXPECT_EQ(LinesOf(*window.Memo3), (std::vector<Text>{U"H", U"i"}));
+  Press(window.Button2);
+  EXPECT_EQ(LinesOf(*window.Memo3), (std::vector<Text>{U"H", U"i", U"!"}));
+  EXPECT_EQ(closer.Seen().size(), 1u);
+}
+
+TEST_F(CommandsTest, BusyCursorShowsWhileACommandRuns) {
+  std::vector<int> shapes;
+  const Command watch = [&shapes](CipherState&, const std::filesystem::path&, const LineList&,
+                                  LineList&) {
+    const QCursor* cursor = QApplication::overrideCursor();
+    shapes.push_back(cursor ? cursor->shape() : -1);
+  };
+  TForm1& window = Open(kDefaultKey, watch, watch);
+  Press(window.Button1);
+  Press(window.Button2);
+  EXPECT_EQ(shapes, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor}));
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(CommandsTest, TargetIsUpdatedOnceForManyLines) {
+  TForm1& window = Open(kDefaultKey);
+  Text text;
+  for (int i = 0; i < 300; ++i) text += U"line\n";
+  SetText(*window.Memo1, text);
+  QSignalSpy changes(window.Memo2->document(), &QTextDocument::contentsChange);
+  Press(window.Button1);
+  EXPECT_EQ(LinesOf(*window.Memo2).size(), 300u);
+  EXPECT_LE(changes.count(), 2);
+}
+
+}  // namespace
+}  // namespace homofon

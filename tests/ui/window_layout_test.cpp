@@ -1,0 +1,234 @@
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "memo_lines.h"
+#include "tform1.h"
+#include "window_test_support.h"
+
+namespace homofon {
+namespace {
+
+using testing::TemporaryDirectory;
+using testing::TestApplication;
+
+// The window as the person first sees it. The key directory is empty: these
+// tests press buttons only to see that they are pressed.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TestApplication();
+    window_ = std::make_unique<TForm1>(directory_.Path());
+    window_->show();
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+  }
+
+  TForm1& Window() { return *window_; }
+
+ private:
+  TemporaryDirectory directory_;
+  std::unique_ptr<TForm1> window_;
+};
+
+struct ControlCase {
+  const char* name;
+  const char* class_name;
+  QRect place;  // within the client area
+  const char* caption;
+};
+
+// The designed layout, in pixels at 96 pixels per inch.
+const ControlCase kControls[] = {
+    {"Label1", "QLabel", {24, 16, 86, 13}, "Tekst do wpisania"},
+    {"Label2", "QLabel", {336, 24, 92, 13}, "Tekst Zakodowany"},
+    {"Label3", "QLabel", {192, 256, 93, 13}, "Tekst Odkodowany"},
+    {"Memo1", "QPlainTextEdit", {8, 40, 241, 209}, nullptr},
+    {"Memo2", "QPlainTextEdit", {328, 40, 265, 209}, nullptr},
+    {"Memo3", "QPlainTextEdit", {136, 272, 329, 193}, nullptr},
+    {"Button1", "QPushButton", {496, 280, 105, 25}, "Koduj"},
+    {"Button2", "QPushButton", {496, 312, 105, 25}, "Dekoduj"},
+};
+
+QRect PlaceInClientArea(QWidget& window, const QWidget& control) {
+  return QRect(control.mapTo(&window, QPoint(0, 0)), control.size());
+}
+
+TEST_F(WindowTest, ControlsHaveTheirDesignedNamesClassesPlacesAndCaptions) {
+  for (const ControlCase& c : kControls) {
+    SCOPED_TRACE(c.name);
+    auto* control = Window().findChild<QWidget*>(QString::fromLatin1(c.name));
+    ASSERT_NE(control, nullptr);
+    EXPECT_STREQ(control->metaObject()->className(), c.class_name);
+    const QRect place = PlaceInClientArea(Window(), *control);
+    EXPECT_EQ(place.topLeft(), c.place.topLeft());
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+      EXPECT_EQ(label->text(), QString::fromUtf8(c.caption));
+      // A caption is sized to its text: at least the designed size, and all
+      // of its text shows whatever face stands in for the designed one.
+      EXPECT_GE(place.width(), c.place.width());
+      EXPECT_GE(place.height(), c.place.height());
+      EXPECT_GE(place.width(), label->sizeHint().width());
+      EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+    } else {
+      EXPECT_EQ(place.size(), c.place.size());
+    }
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+      EXPECT_EQ(button->text(), QString::fromUtf8(c.caption));
+      EXPECT_FALSE(button->isDefault());
+      EXPECT_FALSE(button->autoDefault());
+    }
+    EXPECT_EQ(control->font(), Window().font());
+  }
+}
+
+TEST_F(WindowTest, WindowHasItsCaptionPlaceSizeAndFont) {
+  EXPECT_EQ(Window().windowTitle(), QStringLiteral("Form1"));
+  // Offscreen there is no frame, so the client area is the whole window.
+  EXPECT_EQ(Window().frameGeometry(), QRect(184, 115, 870, 500));
+  EXPECT_EQ(Window().font().pointSize(), 8);
+  EXPECT_EQ(Window().font().families().value(0), QStringLiteral("MS Sans Serif"));
+  EXPECT_EQ(Window().font().styleHint(), QFont::SansSerif);
+  EXPECT_FALSE(Window().isMaximized());
+  EXPECT_FALSE(Window().isMinimized());
+}
+
+TEST_F(WindowTest, AreasStartEmptyEditableWithBothScrollBarsAndWordWrap) {
+  for (QPlainTextEdit* memo : {Window().Memo1, Window().Memo2, Window().Memo3}) {
+    SCOPED_TRACE(memo->objectName().toStdString());
+    EXPECT_TRUE(memo->document()->isEmpty());
+    EXPECT_FALSE(memo->isReadOnly());
+    EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_TRUE(memo->tabChangesFocus());
+    EXPECT_EQ(memo->maximumBlockCount(), 0);  // no limit
+  }
+}
+
+TEST_F(WindowTest, Memo1HasTheFocusAtStart) {
+  EXPECT_EQ(QApplication::focusWidget(), Window().Memo1);
+}
+
+TEST_F(WindowTest, TabWalksTheFocusRoundInTabOrderAndInsertsNothing) {
+  const std::vector<QWidget*> order = {Window().Memo2, Window().Memo3, Window().Button1,
+                                       Window().Button2, Window().Memo1};
+  for (QWidget* next : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+  }
+  const std::vector<QWidget*> backwards = {Window().Button2, Window().Button1, Window().Memo3};
+  for (QWidget* previous : backwards) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), previous) << previous->objectName().toStdString();
+  }
+  for (QPlainTextEdit* memo : {Window().Memo1, Window().Memo2, Window().Memo3}) {
+    EXPECT_TRUE(memo->document()->isEmpty());
+  }
+}
+
+struct EnterCase {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+
+class EnterTest : public WindowTest, public ::testing::WithParamInterface<EnterCase> {};
+
+TEST_P(EnterTest, StartsANewLineThatTheCommandsRead) {
+  QPlainTextEdit& memo = *Window().Memo1;
+  QTest::keyClicks(&memo, QStringLiteral("ab"));
+  QTest::keyClick(&memo, GetParam().key, GetParam().modifiers);
+  QTest::keyClicks(&memo, QStringLiteral("cd"));
+  EXPECT_EQ(memo.document()->blockCount(), 2);
+  const MemoLines lines(memo);
+  ASSERT_EQ(lines.Count(), 2u);
+  EXPECT_EQ(lines.LineAt(0), U"ab");
+  EXPECT_EQ(lines.LineAt(1), U"cd");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EnterTest,
+    ::testing::Values(EnterCase{"Return", Qt::Key_Return, Qt::NoModifier},
+                      EnterCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
+                      EnterCase{"ShiftReturn", Qt::Key_Return, Qt::ShiftModifier},
+                      EnterCase{"ShiftEnter", Qt::Key_Enter,
+                                Qt::ShiftModifier | Qt::KeypadModifier}),
+    [](const auto& info) { return info.param.name; });
+
+struct PressCase {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  int clicks;
+};
+
+class ButtonKeyTest : public WindowTest, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(ButtonKeyTest, FocusedButtonIsPressedBySpaceOrEnterOnly) {
+  for (QPushButton* button : {Window().Button1, Window().Button2}) {
+    SCOPED_TRACE(button->objectName().toStdString());
+    button->setFocus();
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    QTest::keyClick(button, GetParam().key, GetParam().modifiers);
+    EXPECT_EQ(clicked.count(), GetParam().clicks);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ButtonKeyTest,
+    ::testing::Values(PressCase{"Space", Qt::Key_Space, Qt::NoModifier, 1},
+                      PressCase{"Return", Qt::Key_Return, Qt::NoModifier, 1},
+                      PressCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, 1},
+                      PressCase{"Letter", Qt::Key_K, Qt::NoModifier, 0},
+                      PressCase{"AltReturn", Qt::Key_Return, Qt::AltModifier, 0}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(WindowTest, EnterInAnAreaPressesNoButton) {
+  QSignalSpy encode(Window().Button1, &QPushButton::clicked);
+  QSignalSpy decode(Window().Button2, &QPushButton::clicked);
+  QTest::keyClick(Window().Memo1, Qt::Key_Return);
+  EXPECT_EQ(encode.count() + decode.count(), 0);
+}
+
+TEST_F(WindowTest, ControlsKeepTheirPlacesAndASmallWindowScrolls) {
+  auto* scroll = Window().findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  const struct {
+    QSize size;
+    bool scrolls;
+  } sizes[] = {{{300, 200}, true}, {{1200, 800}, false}, {{600, 470}, true}, {{870, 500}, false}};
+  for (const auto& s : sizes) {
+    SCOPED_TRACE(::testing::PrintToString(s.size.width()) + "x" +
+                 ::testing::PrintToString(s.size.height()));
+    Window().resize(s.size);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(
+        scroll->horizontalScrollBar()->maximum() > 0 || scroll->verticalScrollBar()->maximum() > 0,
+        s.scrolls);
+    for (const ControlCase& c : kControls) {
+      auto* control = Window().findChild<QWidget*>(QString::fromLatin1(c.name));
+      EXPECT_EQ(control->pos(), c.place.topLeft()) << c.name;  // within the scrolled page
+    }
+  }
+  // Scrolled to its end, the last corner of the layout comes into view.
+  Window().resize(300, 200);
+  QCoreApplication::processEvents();
+  scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  const QRect memo3 = PlaceInClientArea(Window(), *Window().Memo3);
+  EXPECT_LE(memo3.bottom(), scroll->viewport()->height());
+  const QRect button = PlaceInClientArea(Window(), *Window().Button1);
+  EXPECT_LE(button.right(), scroll->viewport()->width());
+}
+
+}  // namespace
+}  // namespace homofon

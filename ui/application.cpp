@@ -1,0 +1,52 @@
+#include "application.h"
+
+#include <string>
+#include <utility>
+
+#include "error_box.h"
+
+namespace homofon {
+
+namespace {
+
+// Held between Guard() and the end of the event that is being delivered; one
+// thread, and a new failure cannot start before the box of the last one closes.
+std::exception_ptr pending_failure;
+
+}  // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  bool result = false;
+  try {
+    result = QApplication::notify(receiver, event);
+  } catch (...) {
+    ShowFailure(std::current_exception());
+    return false;
+  }
+  if (pending_failure) ShowFailure(std::exchange(pending_failure, nullptr));
+  return result;
+}
+
+void Application::Guard(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (...) {
+    // A handler reached without an event (a test calling click(), say) still
+    // reports its failure, at the next event.
+    if (!pending_failure) pending_failure = std::current_exception();
+  }
+}
+
+void Application::ShowFailure(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(std::move(failure));
+  } catch (const std::exception& error) {
+    ShowErrorBox(QString::fromUtf8(error.what()));
+  } catch (...) {
+    ShowErrorBox(QString());
+  }
+}
+
+}  // namespace homofon

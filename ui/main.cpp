@@ -1,0 +1,17 @@
+#include <QIcon>
+
+#include "application.h"
+#include "program_directory.h"
+#include "tform1.h"
+
+int main(int argc, char** argv) {
+  homofon::Application application(argc, argv);
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON.png")));
+
+  homofon::TForm1 window(homofon::ProgramDirectory());
+  homofon::Form1 = &window;
+  window.show();
+  // Closing the window ends the loop; nothing is asked and nothing is saved.
+  QApplication::exec();
+  return 0;
+}

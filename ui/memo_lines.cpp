@@ -1,0 +1,187 @@
+#include "memo_lines.h"
+
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <algorithm>
+#include <stdexcept>
+
+namespace homofon {
+
+namespace {
+
+// Shift+Enter and pasted text can put one inside a paragraph; the area shows
+// it as a line break, so the commands read it as one.
+constexpr char16_t kLineSeparator = u'\u2028';
+
+Text ToText(QStringView units) {
+  const std::u16string_view view(reinterpret_cast<const char16_t*>(units.utf16()),
+                                 static_cast<std::size_t>(units.size()));
+  // Nearly every line has no surrogate, and then each unit is a character: a
+  // plain widening copy, several times faster than decoding unit by unit.
+  const bool has_surrogate = std::any_of(view.begin(), view.end(),
+                                         [](char16_t unit) { return (unit & 0xF800) == 0xD800; });
+  return has_surrogate ? DecodeUtf16(view) : Text(view.begin(), view.end());
+}
+
+// As EncodeUtf16, through a buffer that lives as long as the line list, so a
+// line costs no allocation of its own.
+void AppendUnits(QString& to, TextView text, std::u16string& units) {
+  units.resize(2 * text.size());
+  std::size_t size = 0;
+  for (char32_t c : text) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacementCharacter;
+    if (c < 0x10000) {
+      units[size++] = static_cast<char16_t>(c);
+    } else {
+      units[size++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      units[size++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    }
+  }
+  to.append(QStringView(units.data(), static_cast<qsizetype>(size)));
+}
+
+// Marks an area's text as holding no line separator until its next change,
+// so that the next command to read it has no need to look: after "Koduj" has
+// written the codes, "Dekoduj" reads them at once. Every change of the text,
+// however made, is announced by contentsChange.
+constexpr char kSeparatorFree[] = "homofonSeparatorFree";
+
+void MarkSeparatorFree(QTextDocument& document) {
+  if (document.property(kSeparatorFree).toBool()) return;
+  document.setProperty(kSeparatorFree, true);
+  QObject::connect(
+      &document, &QTextDocument::contentsChange, &document,
+      [&document] { document.setProperty(kSeparatorFree, QVariant()); }, Qt::SingleShotConnection);
+}
+
+}  // namespace
+
+MemoLines::MemoLines(QPlainTextEdit& memo) : memo_(memo), written_(own_room_) {}
+
+MemoLines::MemoLines(QPlainTextEdit& memo, QString& room) : memo_(memo), written_(room) {
+  written_.resize(0);
+}
+
+void MemoLines::IndexArea() const {
+  if (piece_count_ > 0) return;
+  const QTextDocument& document = *memo_.document();
+  piece_count_ = static_cast<std::size_t>(document.blockCount());
+  if (document.property(kSeparatorFree).toBool()) return;
+  // toPlainText() would turn a no-break space into a space; the paragraphs'
+  // own text keeps every character.
+  std::vector<LineInArea> pieces;
+  bool split = false;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    const QString text = block.text();
+    qsizetype start = 0;
+    for (qsizetype end = text.indexOf(kLineSeparator); end >= 0;
+         end = text.indexOf(kLineSeparator, start)) {
+      if (!split) {
+        split = true;
+        for (QTextBlock b = document.begin(); b != block; b = b.next()) pieces.push_back({b});
+      }
+      pieces.push_back({block, start, end - start});
+      start = end + 1;
+    }
+    if (split) pieces.push_back({block, start, start == 0 ? -1 : text.size() - start});
+  }
+  if (split) {
+    split_pieces_ = std::move(pieces);
+    piece_count_ = split_pieces_.size();
+  } else {
+    MarkSeparatorFree(*memo_.document());
+  }
+}
+
+QTextBlock MemoLines::BlockAt(std::size_t index) const {
+  if (last_block_.isValid() && index == last_block_index_ + 1) {
+    last_block_ = last_block_.next();
+  } else if (!last_block_.isValid() || index != last_block_index_) {
+    last_block_ = memo_.document()->findBlockByNumber(static_cast<int>(index));
+  }
+  last_block_index_ = index;
+  return last_block_;
+}
+
+std::size_t MemoLines::Count() const {
+  if (writing_) {
+    return piece_starts_.back() == written_.size() ? piece_starts_.size() - 1
+                                                   : piece_starts_.size();
+  }
+  IndexArea();
+  const bool last_empty = split_pieces_.empty() ? memo_.document()->lastBlock().length() <= 1
+                                                : split_pieces_.back().length == 0 ||
+                                                      (split_pieces_.back().length < 0 &&
+                                                       split_pieces_.back().block.length() <= 1);
+  return last_empty ? piece_count_ - 1 : piece_count_;
+}
+
+Text MemoLines::LineAt(std::size_t index) const {
+  if (writing_) {
+    const qsizetype start = piece_starts_.at(index);
+    const qsizetype end =
+        index + 1 < piece_starts_.size() ? piece_starts_[index + 1] - 1 : written_.size();
+    return ToText(QStringView(written_).sliced(start, end - start));
+  }
+  IndexArea();
+  if (index >= piece_count_) throw std::out_of_range("MemoLines::LineAt");
+  if (split_pieces_.empty()) return ToText(BlockAt(index).text());
+  const LineInArea& piece = split_pieces_[index];
+  const QString text = piece.block.text();
+  return ToText(piece.length < 0 ? QStringView(text)
+                                 : QStringView(text).sliced(piece.start, piece.length));
+}
+
+void MemoLines::StartWriting() {
+  IndexArea();
+  for (std::size_t i = 0; i < piece_count_; ++i) {
+    if (i > 0) {
+      written_.append(u'\n');
+      piece_starts_.push_back(written_.size());
+    }
+    AppendLine(LineAt(i));
+  }
+  writing_ = true;
+}
+
+void MemoLines::AppendLine(TextView line) {
+  written_separator_ |= line.find(U'\u2028') != TextView::npos;
+  AppendUnits(written_, line, units_);
+}
+
+void MemoLines::Append(TextView line) {
+  if (!writing_) StartWriting();
+  if (piece_starts_.back() == written_.size()) {
+    AppendLine(line);
+    written_.append(u'\n');
+    piece_starts_.push_back(written_.size());
+  } else {
+    written_.append(u'\n');
+    piece_starts_.push_back(written_.size());
+    AppendLine(line);
+  }
+}
+
+void MemoLines::Empty() {
+  written_.resize(0);  // keeps the room made by Reserve()
+  written_separator_ = false;
+  piece_starts_.assign(1, 0);
+  writing_ = true;
+}
+
+void MemoLines::Reserve(qsizetype characters) { written_.reserve(characters); }
+
+void MemoLines::Show() {
+  if (!writing_) return;
+  QTextDocument& document = *memo_.document();
+  memo_.setPlainText(written_);
+  if (!written_separator_) MarkSeparatorFree(document);
+  written_.resize(0);  // the area has its own copy
+  piece_starts_.assign(1, 0);
+  writing_ = false;
+  piece_count_ = 0;
+  split_pieces_.clear();
+  last_block_ = QTextBlock();
+}
+
+}  // namespace homofon
