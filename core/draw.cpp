@@ -4,9 +4,9 @@ namespace homofon {
 
 namespace {
 
-constexpr int kDigitsPerValue = 40;
 constexpr std::uint64_t ThreeToThe(int n) { return n == 0 ? 1 : 3 * ThreeToThe(n - 1); }
-constexpr std::uint64_t kDigitSpan = ThreeToThe(kDigitsPerValue);  // 3^40 < 2^64
+constexpr std::uint64_t kHalfSpan = ThreeToThe(20);          // below 2^32
+constexpr std::uint64_t kDigitSpan = kHalfSpan * kHalfSpan;  // 3^40, below 2^64
 // The largest multiple of 3^40 that fits; values at or above it are drawn
 // again, so the remainder below 3^40 is uniform and so is every digit of it.
 constexpr std::uint64_t kDigitLimit = UINT64_MAX / kDigitSpan * kDigitSpan;
@@ -20,16 +20,26 @@ std::uint64_t Draw::Next() {
   return z ^ (z >> 31);
 }
 
-std::uint32_t Draw::BelowSlow(std::uint32_t bound) {
-  if (bound == 3) {
-    std::uint64_t value;
-    do {
-      value = Next();
-    } while (value >= kDigitLimit);
-    ternary_digits_ = value % kDigitSpan;
-    ternary_digits_left_ = kDigitsPerValue;
-    return NextTernaryDigit();
+void Draw::RefillDigits() {
+  std::uint64_t value;
+  do {
+    value = Next();
+  } while (value >= kDigitLimit);
+  value %= kDigitSpan;
+  // Two halves of twenty digits each, taken in step: two short chains of
+  // divisions rather than one long one.
+  auto low = static_cast<std::uint32_t>(value % kHalfSpan);
+  auto high = static_cast<std::uint32_t>(value / kHalfSpan);
+  for (std::size_t i = 0; i < kDigitsPerValue; i += 2) {
+    digits_[i] = static_cast<std::uint8_t>(low % 3);
+    digits_[i + 1] = static_cast<std::uint8_t>(high % 3);
+    low /= 3;
+    high /= 3;
   }
+  next_digit_ = 0;
+}
+
+std::uint32_t Draw::BelowOther(std::uint32_t bound) {
   // Rejection keeps every value equally likely: values in the incomplete top
   // slice of the 64-bit range are drawn again.
   const std::uint64_t limit = UINT64_MAX - UINT64_MAX % bound;

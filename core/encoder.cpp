@@ -1,6 +1,8 @@
 #include "encoder.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -8,62 +10,118 @@ namespace homofon {
 
 namespace {
 
-// What one input character turns into: the alphabet rows that hold exactly
-// it, in ascending order, and the most characters their codes can add.
-struct Matches {
-  std::vector<int> rows;
-  std::size_t longest_output = 0;
-};
-
-// A character to its matches. Latin-1 characters, the common case, are looked
-// up in a flat array.
-class SymbolIndex {
+// Everything the encoder needs to know about the tables, laid out so that the
+// work for one character is a lookup in a small array: the plain way, 94
+// comparisons for every character, is what made a large text slow.
+class EncodeIndex {
  public:
-  SymbolIndex(const Alphabet& alphabet, const CodeTable& code_table) {
+  EncodeIndex(const Alphabet& alphabet, const CodeTable& code_table) {
+    rows_of_slot_.emplace_back();  // slot 0: no match
+    simple_ = true;
     for (int row = 1; row <= kSymbolRows; ++row) {
       if (alphabet[row].size() != 1) continue;  // only a one-character entry can match
-      const char32_t symbol = alphabet[row][0];
-      Matches& matches = symbol < kDirect ? direct_[symbol] : others_[symbol];
-      matches.rows.push_back(row);
+      const std::uint8_t slot = SlotFor(alphabet[row][0]);
+      rows_of_slot_[slot].push_back(row);
       std::size_t longest_code = 0;
       for (int column = 1; column <= kCodeColumns; ++column) {
-        longest_code = std::max(longest_code, code_table[row][column].size());
+        const Text& code = code_table[row][column];
+        longest_code = std::max(longest_code, code.size());
+        if (code.size() == 3) {
+          std::copy(code.begin(), code.end(), three_[slot][column - 1].begin());
+        } else {
+          simple_ = false;
+        }
       }
-      matches.longest_output += longest_code;
+      longest_output_[slot] += longest_code;
+      simple_ = simple_ && rows_of_slot_[slot].size() == 1;
     }
   }
 
-  const Matches* Find(char32_t c) const {
-    if (c < kDirect) return direct_[c].rows.empty() ? nullptr : &direct_[c];
-    const auto found = others_.find(c);
-    return found == others_.end() ? nullptr : &found->second;
+  // Every character matches at most one row and every code it can give has
+  // three characters: the usual key, which takes the fast path.
+  bool Simple() const { return simple_; }
+
+  // 0 when `c` matches no row; in a simple key, the slot stands for its one row.
+  std::uint8_t SlotOf(char32_t c) const {
+    if (c < kBasicPlane) return basic_plane_slots_[c];
+    const auto found = other_slots_.find(c);
+    return found == other_slots_.end() ? 0 : found->second;
+  }
+
+  const std::vector<int>& RowsOf(std::uint8_t slot) const { return rows_of_slot_[slot]; }
+  std::size_t LongestOutput(std::uint8_t slot) const { return longest_output_[slot]; }
+  const char32_t* ThreeCharacterCode(std::uint8_t slot, std::uint32_t column_index) const {
+    return three_[slot][column_index].data();
   }
 
  private:
-  static constexpr char32_t kDirect = 256;
-  Matches direct_[kDirect];
-  std::unordered_map<char32_t, Matches> others_;
+  static constexpr char32_t kBasicPlane = 0x10000;
+  static constexpr std::size_t kSlots = kSymbolRows + 1;  // at most 94 symbols, and slot 0
+
+  std::uint8_t SlotFor(char32_t symbol) {
+    std::uint8_t& slot = symbol < kBasicPlane ? basic_plane_slots_[symbol] : other_slots_[symbol];
+    if (slot == 0) {
+      slot = static_cast<std::uint8_t>(rows_of_slot_.size());
+      rows_of_slot_.emplace_back();
+    }
+    return slot;
+  }
+
+  bool simple_ = true;
+  std::vector<std::uint8_t> basic_plane_slots_ = std::vector<std::uint8_t>(kBasicPlane);
+  std::unordered_map<char32_t, std::uint8_t> other_slots_;
+  std::vector<std::vector<int>> rows_of_slot_;
+  std::array<std::size_t, kSlots> longest_output_{};
+  // A simple key's codes by slot; slot 0 holds a dummy that is written past
+  // the end of the output and never counted.
+  std::array<std::array<std::array<char32_t, 3>, kCodeColumns>, kSlots> three_{};
 };
 
-// Codes are nearly always three characters long: copied one by one they cost
-// a fraction of a call to a general copy routine.
-inline void CopyCode(const Text& code, char32_t* to) {
-  const char32_t* from = code.data();
-  switch (code.size()) {
-    case 3:
-      to[2] = from[2];
-      [[fallthrough]];
-    case 2:
-      to[1] = from[1];
-      [[fallthrough]];
-    case 1:
-      to[0] = from[0];
-      [[fallthrough]];
-    case 0:
-      break;
-    default:
-      std::copy(code.begin(), code.end(), to);
+// Appends the codes of one line at out_line[0...] and returns their length.
+// The usual key: no branch on whether a character matched, since text mixes
+// symbols and other characters unpredictably. A character that does not match
+// writes the dummy code, takes no draw and adds no length.
+std::size_t EncodeSimpleLine(const EncodeIndex& index, Draw& draw, TextView line, Text& out_line) {
+  if (out_line.size() < 3 * line.size() + 3) out_line.resize(3 * line.size() + 3);
+  char32_t* out = out_line.data();
+  // A copy of the generator that nothing else can reach, so that its state
+  // stays in registers across the stores to the output.
+  Draw local_draw = draw;
+  std::size_t length = 0;
+  for (const char32_t c : line) {
+    const std::uint8_t slot = index.SlotOf(c);
+    const bool matched = slot != 0;
+    const std::uint32_t column_index = local_draw.BelowThreeIf(matched);
+    // Three stores of char32_t rather than a byte copy, which the compiler
+    // would have to assume may change the generator's state.
+    const char32_t* code = index.ThreeCharacterCode(slot, column_index);
+    out[length] = code[0];
+    out[length + 1] = code[1];
+    out[length + 2] = code[2];
+    length += matched ? 3 : 0;
   }
+  draw = local_draw;
+  return length;
+}
+
+// Any other key: a character may match several rows, each with its own draw
+// in ascending row order, and codes may have any length.
+std::size_t EncodeLine(const EncodeIndex& index, const CodeTable& code_table, Draw& draw,
+                       TextView line, Text& out_line) {
+  std::size_t length = 0;
+  for (const char32_t c : line) {
+    const std::uint8_t slot = index.SlotOf(c);
+    if (slot == 0) continue;
+    if (length + index.LongestOutput(slot) > out_line.size()) {
+      out_line.resize(std::max(2 * out_line.size(), length + index.LongestOutput(slot)));
+    }
+    for (const int row : index.RowsOf(slot)) {
+      const Text& code = code_table[row][draw.Below(kCodeColumns) + 1];
+      std::copy(code.begin(), code.end(), out_line.begin() + static_cast<std::ptrdiff_t>(length));
+      length += code.size();
+    }
+  }
+  return length;
 }
 
 }  // namespace
@@ -73,27 +131,15 @@ void EncodeLines(const Alphabet& alphabet, const CodeTable& code_table, Draw& dr
   target.Empty();
   const std::size_t count = source.Count();
   if (count == 0) return;
-  const SymbolIndex index(alphabet, code_table);
-  // OutLine: written through an index into a buffer that only grows, since
-  // appending code by code costs more than the lookup and the draw together.
+  const EncodeIndex index(alphabet, code_table);
+  // OutLine: a buffer that only grows, written in place. Each line starts at
+  // its beginning, so nothing of a line that a failure cut short can reach
+  // the next command's output.
   Text out_line;
   for (std::size_t i = 0; i < count; ++i) {
-    // It starts empty for every line, so nothing of a line that a failure cut
-    // short can reach the next command's output.
-    std::size_t length = 0;
     const Text line = source.LineAt(i);
-    for (const char32_t c : line) {
-      const Matches* matches = index.Find(c);
-      if (matches == nullptr) continue;
-      if (length + matches->longest_output > out_line.size()) {
-        out_line.resize(std::max(2 * out_line.size(), length + matches->longest_output));
-      }
-      for (const int row : matches->rows) {
-        const Text& code = code_table[row][draw.Below(kCodeColumns) + 1];
-        CopyCode(code, out_line.data() + length);
-        length += code.size();
-      }
-    }
+    const std::size_t length = index.Simple() ? EncodeSimpleLine(index, draw, line, out_line)
+                                              : EncodeLine(index, code_table, draw, line, out_line);
     target.Append(TextView(out_line).substr(0, length));
   }
 }

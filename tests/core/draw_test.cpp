@@ -41,5 +41,20 @@ TEST(Draw, TheSequenceIsNotShortOrConstant) {
   EXPECT_LT(changes, 730);
 }
 
+TEST(Draw, AConditionalDrawMovesTheSequenceOnlyWhenTaken) {
+  // Past forty draws too, where a new value is drawn for the next forty.
+  Draw plain;
+  Draw conditional;
+  for (int i = 0; i < 500; ++i) {
+    const bool take = i % 3 != 1;
+    const std::uint32_t value = conditional.BelowThreeIf(take);
+    ASSERT_LT(value, 3u);
+    if (take) {
+      ASSERT_EQ(value, plain.Below(3)) << "draw " << i;
+    }
+  }
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(conditional.Below(3), plain.Below(3));
+}
+
 }  // namespace
 }  // namespace homofon

@@ -9,6 +9,12 @@ namespace {
 
 using testing::FillTestKey;
 
+// Two generators are at the same point of their sequence when the draws that
+// the encoder takes come out the same from both.
+void ExpectSameDraws(Draw actual, Draw expected) {
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(actual.Below(3), expected.Below(3)) << "draw " << i;
+}
+
 class EncoderTest : public ::testing::Test {
  protected:
   EncoderTest() { FillTestKey(alphabet_, code_table_); }
@@ -92,8 +98,7 @@ TEST_F(EncoderTest, ACharacterInTwoRowsGivesTwoCodesSmallerRowFirstWithTwoDraws)
   }
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], expected);
-  // Four draws were taken: the generators now agree.
-  EXPECT_EQ(draw_.Below(1'000'000), expected_draws.Below(1'000'000));
+  ExpectSameDraws(draw_, expected_draws);  // four draws were taken, no more
 }
 
 TEST_F(EncoderTest, EntriesOfTwoOrMoreCharactersOrNoneNeverMatch) {
@@ -105,7 +110,7 @@ TEST_F(EncoderTest, EntriesOfTwoOrMoreCharactersOrNoneNeverMatch) {
   const std::vector<Text> lines = Encode(U"abab");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], U"");
-  EXPECT_EQ(draw_.Below(1'000'000), untouched.Below(1'000'000));
+  ExpectSameDraws(draw_, untouched);
 }
 
 TEST_F(EncoderTest, AnEmptyCodeTableStillDrawsForEveryMatch) {
@@ -114,14 +119,14 @@ TEST_F(EncoderTest, AnEmptyCodeTableStillDrawsForEveryMatch) {
   for (int i = 0; i < 5; ++i) advanced.Below(3);
   const std::vector<Text> lines = Encode(U"abc\r\nde");
   EXPECT_EQ(lines, (std::vector<Text>{U"", U""}));
-  EXPECT_EQ(draw_.Below(1'000'000), advanced.Below(1'000'000));
+  ExpectSameDraws(draw_, advanced);
 }
 
 TEST_F(EncoderTest, EmptySourceEmptiesTheTargetAndDrawsNothing) {
   Draw untouched = draw_;
   EXPECT_TRUE(Encode(U"").empty());
   EXPECT_EQ(target_.ToText(), U"");
-  EXPECT_EQ(draw_.Below(1'000'000), untouched.Below(1'000'000));
+  ExpectSameDraws(draw_, untouched);
 }
 
 TEST_F(EncoderTest, FirstEncodeOfAFreshGeneratorRepeatsAndLaterOnesMoveOn) {
