@@ -1,0 +1,39 @@
+// A hostile file in place of either library: every command that needs the
+// key says which file is wrong and stops promptly, writing nothing.
+#include <gtest/gtest.h>
+
+#include "cli_run.h"
+#include "code_tables.h"
+#include "hostile_files.h"
+#include "key.h"
+#include "test_key.h"
+
+namespace homofon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CliHostileTest, EncodeAndDecodeRefuseAHostileLibraryAndNameIt) {
+  Key key;
+  FillTestKey(key.alphabet, key.code_table);
+  for (const HostileCase& hostile : HostileCases()) {
+    for (const std::string_view library : {kAlphabetLibraryName, kCodeLibraryName}) {
+      SCOPED_TRACE(std::string(hostile.name) + " as " + std::string(library));
+      const TempDirectory dir;
+      WriteKeyLibraries(dir.path(), key, fs::perms(0600));
+      fs::remove(dir / library);
+      ASSERT_TRUE(PlaceHostile(hostile.kind, dir / library));
+      for (const char* command : {"encode", "decode"}) {
+        const CliRun run = RunCli({command, "--key", dir.path().string()}, "abc\n");
+        EXPECT_EQ(run.exit_status, 1) << command << ": " << run.err;
+        EXPECT_TRUE(run.out.empty()) << command;
+        EXPECT_NE(run.err.find(std::string(library)), std::string::npos) << run.err;
+      }
+      const CliRun check = RunCli({"check", "--key", dir.path().string()});
+      EXPECT_EQ(check.exit_status, 1) << check.out << check.err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace homofon::testing
