@@ -1,5 +1,6 @@
 #include "decoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -78,17 +79,28 @@ void DecodeLines(const Alphabet& alphabet, const CodeTable& code_table, const Li
   const std::size_t count = source.Count();
   if (count == 0) return;
   const CodeIndex index(alphabet, code_table);
+  // OutLine: a buffer that only grows, written in place and started afresh
+  // for every line, so nothing of one line or command reaches the next.
   Text out_line;
   for (std::size_t i = 0; i < count; ++i) {
-    out_line.clear();
     const Text line = source.LineAt(i);
     const std::size_t whole_groups = line.size() / kGroupLength;
+    std::size_t length = 0;
     for (std::size_t g = 0; g < whole_groups; ++g) {
-      if (const Text* symbols = index.SymbolsOf(line.data() + g * kGroupLength)) {
-        out_line += *symbols;
+      const Text* symbols = index.SymbolsOf(line.data() + g * kGroupLength);
+      if (symbols == nullptr) continue;
+      if (length + symbols->size() > out_line.size()) {
+        out_line.resize(std::max(2 * out_line.size(), length + symbols->size() + whole_groups));
       }
+      if (symbols->size() == 1) {
+        out_line[length] = (*symbols)[0];  // the usual key: one symbol per code
+      } else {
+        std::copy(symbols->begin(), symbols->end(),
+                  out_line.begin() + static_cast<std::ptrdiff_t>(length));
+      }
+      length += symbols->size();
     }
-    target.Append(out_line);
+    target.Append(TextView(out_line).substr(0, length));
   }
 }
 
