@@ -1,5 +1,7 @@
 #include "text.h"
 
+#include <algorithm>
+
 namespace homofon {
 
 namespace {
@@ -82,6 +84,11 @@ std::string EncodeUtf8(TextView text) {
 }
 
 Text DecodeUtf16(std::u16string_view units) {
+  // Nearly all text has no surrogate, and then each unit is a character: a
+  // plain widening copy, several times faster than decoding unit by unit.
+  const bool has_surrogate = std::any_of(units.begin(), units.end(),
+                                         [](char16_t unit) { return (unit & 0xF800) == 0xD800; });
+  if (!has_surrogate) return Text(units.begin(), units.end());
   Text out;
   out.reserve(units.size());
   for (std::size_t i = 0; i < units.size(); ++i) {
@@ -102,18 +109,26 @@ Text DecodeUtf16(std::u16string_view units) {
 
 std::u16string EncodeUtf16(TextView text) {
   std::u16string out;
-  out.reserve(text.size());
+  AppendUtf16(text, out);
+  return out;
+}
+
+void AppendUtf16(TextView text, std::u16string& units) {
+  // Room for the worst case first, then plain stores: large texts pass through
+  // here line by line, and a capacity check per unit costs more than the rest.
+  std::size_t size = units.size();
+  units.resize(size + 2 * text.size());
   for (char32_t c : text) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacementCharacter;
     if (c < 0x10000) {
-      out.push_back(static_cast<char16_t>(c));
+      units[size++] = static_cast<char16_t>(c);
     } else {
       c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+      units[size++] = static_cast<char16_t>(0xD800 + (c >> 10));
+      units[size++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
     }
   }
-  return out;
+  units.resize(size);
 }
 
 }  // namespace homofon

@@ -30,5 +30,8 @@ std::string EncodeUtf8(TextView text);
 // An unpaired surrogate decodes to U+FFFD.
 Text DecodeUtf16(std::u16string_view units);
 std::u16string EncodeUtf16(TextView text);
+// The same, appended to `units`: a caller that converts line after line keeps
+// one buffer rather than allocating for every line.
+void AppendUtf16(TextView text, std::u16string& units);
 
 }  // namespace homofon

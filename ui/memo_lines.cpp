@@ -2,7 +2,6 @@
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
-#include <algorithm>
 #include <stdexcept>
 
 namespace homofon {
@@ -14,30 +13,16 @@ namespace {
 constexpr char16_t kLineSeparator = u'\u2028';
 
 Text ToText(QStringView units) {
-  const std::u16string_view view(reinterpret_cast<const char16_t*>(units.utf16()),
-                                 static_cast<std::size_t>(units.size()));
-  // Nearly every line has no surrogate, and then each unit is a character: a
-  // plain widening copy, several times faster than decoding unit by unit.
-  const bool has_surrogate = std::any_of(view.begin(), view.end(),
-                                         [](char16_t unit) { return (unit & 0xF800) == 0xD800; });
-  return has_surrogate ? DecodeUtf16(view) : Text(view.begin(), view.end());
+  return DecodeUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(units.utf16()),
+                                         static_cast<std::size_t>(units.size())));
 }
 
-// As EncodeUtf16, through a buffer that lives as long as the line list, so a
-// line costs no allocation of its own.
+// Through a buffer that lives as long as the line list, so a line costs no
+// allocation of its own.
 void AppendUnits(QString& to, TextView text, std::u16string& units) {
-  units.resize(2 * text.size());
-  std::size_t size = 0;
-  for (char32_t c : text) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacementCharacter;
-    if (c < 0x10000) {
-      units[size++] = static_cast<char16_t>(c);
-    } else {
-      units[size++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      units[size++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    }
-  }
-  to.append(QStringView(units.data(), static_cast<qsizetype>(size)));
+  units.clear();
+  AppendUtf16(text, units);
+  to.append(QStringView(units.data(), static_cast<qsizetype>(units.size())));
 }
 
 // Marks an area's text as holding no line separator until its next change,
