@@ -82,8 +82,9 @@ void DecodeLines(const Alphabet& alphabet, const CodeTable& code_table, const Li
   // OutLine: a buffer that only grows, written in place and started afresh
   // for every line, so nothing of one line or command reaches the next.
   Text out_line;
+  Text scratch;  // holds a source line only for a list that cannot show it in place
   for (std::size_t i = 0; i < count; ++i) {
-    const Text line = source.LineAt(i);
+    const TextView line = source.LineView(i, scratch);
     const std::size_t whole_groups = line.size() / kGroupLength;
     std::size_t length = 0;
     for (std::size_t g = 0; g < whole_groups; ++g) {

@@ -1,5 +1,8 @@
 #include "draw.h"
 
+#include <array>
+#include <cstring>
+
 namespace homofon {
 
 namespace {
@@ -20,22 +23,52 @@ std::uint64_t Draw::Next() {
   return z ^ (z >> 31);
 }
 
+namespace {
+
+// The five base-3 digits of every number below 3^5, least significant first,
+// padded to eight bytes so that one chunk is one store.
+constexpr std::uint32_t kChunkSpan = 243;  // 3^5
+constexpr std::size_t kDigitsPerChunk = 5;
+
+constexpr std::array<std::array<std::uint8_t, 8>, kChunkSpan> MakeChunkDigits() {
+  std::array<std::array<std::uint8_t, 8>, kChunkSpan> table{};
+  for (std::uint32_t value = 0; value < kChunkSpan; ++value) {
+    std::uint32_t rest = value;
+    for (std::size_t i = 0; i < kDigitsPerChunk; ++i) {
+      table[value][i] = static_cast<std::uint8_t>(rest % 3);
+      rest /= 3;
+    }
+  }
+  return table;
+}
+
+constexpr auto kChunkDigits = MakeChunkDigits();
+
+// Writes the twenty base-3 digits of `half` (below 3^20) at `to`, least
+// significant first, five at a time. Each store also writes three padding
+// zeros past its five digits, which the next store or the caller's spare
+// room takes.
+void WriteHalfDigits(std::uint32_t half, std::uint8_t* to) {
+  for (std::size_t chunk = 0; chunk < 4; ++chunk) {
+    std::memcpy(to + chunk * kDigitsPerChunk, kChunkDigits[half % kChunkSpan].data(), 8);
+    half /= kChunkSpan;
+  }
+}
+
+}  // namespace
+
 void Draw::RefillDigits() {
   std::uint64_t value;
   do {
     value = Next();
   } while (value >= kDigitLimit);
   value %= kDigitSpan;
-  // Two halves of twenty digits each, taken in step: two short chains of
-  // divisions rather than one long one.
-  auto low = static_cast<std::uint32_t>(value % kHalfSpan);
-  auto high = static_cast<std::uint32_t>(value / kHalfSpan);
-  for (std::size_t i = 0; i < kDigitsPerValue; i += 2) {
-    digits_[i] = static_cast<std::uint8_t>(low % 3);
-    digits_[i + 1] = static_cast<std::uint8_t>(high % 3);
-    low /= 3;
-    high /= 3;
-  }
+  // Two halves of twenty digits each, five digits to a table lookup: a
+  // division for every digit would cost more than the encoder's own work.
+  const auto low = static_cast<std::uint32_t>(value % kHalfSpan);
+  const auto high = static_cast<std::uint32_t>(value / kHalfSpan);
+  WriteHalfDigits(low, digits_.data());
+  WriteHalfDigits(high, digits_.data() + kDigitsPerValue / 2);
   next_digit_ = 0;
 }
 

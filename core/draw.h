@@ -40,9 +40,10 @@ class Draw {
   void RefillDigits();
 
   std::uint64_t state_ = 0x686F6D6F666F6E21;  // never reseeded
-  // One spare digit at the end, read (and not taken) when the digits are
-  // used up and nothing is taken.
-  std::array<std::uint8_t, kDigitsPerValue + 1> digits_{};
+  // Spare room at the end: the refill writes three padding zeros past the
+  // last digit, and the first of them is read (and not taken) when the digits
+  // are used up and nothing is taken.
+  std::array<std::uint8_t, kDigitsPerValue + 3> digits_{};
   // Not an int: stores of char32_t may alias an int, and this is read in the
   // encoder's inner loop between such stores.
   std::size_t next_digit_ = kDigitsPerValue;

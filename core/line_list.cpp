@@ -26,6 +26,11 @@ Text MemoryLineList::LineAt(std::size_t index) const {
   return characters_.substr(start, ends_.at(index) - start);
 }
 
+TextView MemoryLineList::LineView(std::size_t index, Text& /*scratch*/) const {
+  const std::size_t start = PieceStart(index);
+  return TextView(characters_).substr(start, ends_.at(index) - start);
+}
+
 void MemoryLineList::Append(TextView line) {
   // After a break the line fills the empty last piece and a new empty piece
   // follows; otherwise it becomes a piece of its own with no break after it.

@@ -18,6 +18,13 @@ class LineList {
   virtual std::size_t Count() const = 0;
   // The whole line, however long. `index` is below Count().
   virtual Text LineAt(std::size_t index) const = 0;
+  // The same line as a view, valid until the list or `scratch` next changes.
+  // A list that holds its text in memory shows the line where it stands, with
+  // no copy; any other copies it into `scratch`, whose memory is reused.
+  virtual TextView LineView(std::size_t index, Text& scratch) const {
+    scratch = LineAt(index);
+    return scratch;
+  }
   // When the text is empty or ends with a line break, `line` and a break are
   // added; otherwise a break and then `line`.
   virtual void Append(TextView line) = 0;
@@ -32,6 +39,7 @@ class MemoryLineList final : public LineList {
 
   std::size_t Count() const override;
   Text LineAt(std::size_t index) const override;
+  TextView LineView(std::size_t index, Text& scratch) const override;
   void Append(TextView line) override;
   void Empty() override;
 

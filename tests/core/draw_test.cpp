@@ -27,6 +27,21 @@ TEST(Draw, DrawsBelowThreeAreInRangeAndEvenlySpread) {
   for (const int count : counts) EXPECT_NEAR(count, kDraws / 3, 1600);
 }
 
+TEST(Draw, EveryPlaceInABlockOfFortyDrawsIsEvenlySpread) {
+  // Draws come forty to one generated value; a digit of it that were stuck or
+  // skewed would hide in the overall counts but not here.
+  Draw draw;
+  constexpr int kBlocks = 30'000;
+  std::array<std::array<int, 3>, 40> counts{};
+  for (int block = 0; block < kBlocks; ++block) {
+    for (auto& place : counts) ++place[draw.Below(3)];
+  }
+  // Each count has a standard deviation of about 82.
+  for (std::size_t place = 0; place < counts.size(); ++place) {
+    for (const int count : counts[place]) EXPECT_NEAR(count, kBlocks / 3, 500) << "place " << place;
+  }
+}
+
 TEST(Draw, TheSequenceIsNotShortOrConstant) {
   Draw draw;
   int changes = 0;

@@ -25,7 +25,11 @@ TEST(MemoryLineList, CountsLinesAsTheWindowDoes) {
   for (const auto& c : cases) {
     const MemoryLineList list(c.text);
     ASSERT_EQ(list.Count(), c.lines.size());
-    for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(list.LineAt(i), c.lines[i]);
+    Text scratch;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      EXPECT_EQ(list.LineAt(i), c.lines[i]);
+      EXPECT_EQ(list.LineView(i, scratch), c.lines[i]);  // the view in place, no copy
+    }
   }
 }
 
