@@ -89,9 +89,20 @@ void BM_Decode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Encode<false>)->Name("Encode")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Encode<true>)->Name("LiteralEncode")->Arg(10)->Unit(benchmark::kMillisecond);
+// The literal algorithm takes a second or more per pass, so the default would
+// time it once; three passes keep one slow moment of the machine from
+// deciding the ratio.
+BENCHMARK(BM_Encode<true>)
+    ->Name("LiteralEncode")
+    ->Arg(10)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode<false>)->Name("Decode")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Decode<true>)->Name("LiteralDecode")->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode<true>)
+    ->Name("LiteralDecode")
+    ->Arg(10)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace homofon::bench
@@ -105,8 +116,8 @@ int main(int argc, char** argv) {
     return n == seconds.end() || d == seconds.end() ? 0.0 : n->second / d->second;
   };
   std::printf("\nSpeed-up over the literal algorithm, 10 MiB (target >= 50):\n");
-  std::printf("  encode %8.1fx\n  decode %8.1fx\n", ratio("LiteralEncode/10", "Encode/10"),
-              ratio("LiteralDecode/10", "Decode/10"));
+  std::printf("  encode %8.1fx\n  decode %8.1fx\n", ratio("LiteralEncode/10/iterations:3", "Encode/10"),
+              ratio("LiteralDecode/10/iterations:3", "Decode/10"));
   std::printf("Cost of 10 MiB over 1 MiB (target <= 12):\n");
   std::printf("  encode %8.2f\n  decode %8.2f\n", ratio("Encode/10", "Encode/1"),
               ratio("Decode/10", "Decode/1"));

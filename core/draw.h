@@ -19,15 +19,7 @@ class Draw {
     return digits_[next_digit_++];
   }
 
-  // The same as Below(3) when `take` holds; otherwise a value below three is
-  // returned and the sequence does not move. It lets the encoder's inner loop
-  // run without a branch on whether a character matched.
-  std::uint32_t BelowThreeIf(bool take) {
-    if (next_digit_ == kDigitsPerValue && take) RefillDigits();
-    const std::uint32_t digit = digits_[next_digit_];  // past the end: the spare
-    next_digit_ += take ? 1 : 0;
-    return digit;
-  }
+  class ThreeRun;
 
  private:
   // Draws below three, the encoder's only kind, are the base-3 digits of one
@@ -44,9 +36,49 @@ class Draw {
   // last digit, and the first of them is read (and not taken) when the digits
   // are used up and nothing is taken.
   std::array<std::uint8_t, kDigitsPerValue + 3> digits_{};
-  // Not an int: stores of char32_t may alias an int, and this is read in the
-  // encoder's inner loop between such stores.
   std::size_t next_digit_ = kDigitsPerValue;
+};
+
+// Draws below three in a tight loop, such as the encoder's inner one. The run
+// keeps its place among the generator's digits in a variable of its own,
+// which the loop's stores to memory cannot be assumed to change, so the place
+// stays in a register; the generator takes it back when the run ends. Nothing
+// else may draw from the generator while a run is open.
+class Draw::ThreeRun {
+ public:
+  explicit ThreeRun(Draw& draw)
+      : draw_(draw), digits_(draw.digits_.data()), place_(draw.next_digit_) {}
+  ~ThreeRun() { draw_.next_digit_ = place_; }
+  ThreeRun(const ThreeRun&) = delete;
+  ThreeRun& operator=(const ThreeRun&) = delete;
+
+  // The same as Below(3) when `take` holds; otherwise a value below three is
+  // returned and the sequence does not move. It lets the encoder's inner loop
+  // run without a branch on whether a character matched.
+  std::uint32_t BelowThreeIf(bool take) {
+    if (place_ == kDigitsPerValue && take) {
+      draw_.RefillDigits();
+      place_ = 0;
+    }
+    return BelowThreeIfInBlock(take);
+  }
+
+  // How many draws are left before a new value must be drawn: that many may
+  // be taken through BelowThreeIfInBlock.
+  std::size_t LeftInBlock() const { return kDigitsPerValue - place_; }
+
+  // BelowThreeIf for a loop that counted on LeftInBlock: no check for the
+  // end of the block, and so no call that the loop's registers must survive.
+  std::uint32_t BelowThreeIfInBlock(bool take) {
+    const std::uint32_t digit = digits_[place_];  // past the end: a spare zero
+    place_ += static_cast<std::size_t>(take);
+    return digit;
+  }
+
+ private:
+  Draw& draw_;
+  const std::uint8_t* digits_;
+  std::size_t place_;
 };
 
 }  // namespace homofon

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -50,12 +51,18 @@ class EncodeIndex {
 
   const std::vector<int>& RowsOf(std::uint8_t slot) const { return rows_of_slot_[slot]; }
   std::size_t LongestOutput(std::uint8_t slot) const { return longest_output_[slot]; }
-  const char32_t* ThreeCharacterCode(std::uint8_t slot, std::uint32_t column_index) const {
-    return three_[slot][column_index].data();
-  }
+
+  static constexpr char32_t kBasicPlane = 0x10000;
+  // A simple key's codes, each padded to four characters (the fourth a zero)
+  // so that the encoder moves one as a single 16-byte unit.
+  using PaddedCodes = std::array<std::array<char32_t, 4>, kCodeColumns>;
+
+  // The slots of the characters below kBasicPlane, by character.
+  const std::uint8_t* BasicPlaneSlots() const { return basic_plane_slots_.data(); }
+  // A simple key's codes by slot.
+  const PaddedCodes* CodesBySlot() const { return three_.data(); }
 
  private:
-  static constexpr char32_t kBasicPlane = 0x10000;
   static constexpr std::size_t kSlots = kSymbolRows + 1;  // at most 94 symbols, and slot 0
 
   std::uint8_t SlotFor(char32_t symbol) {
@@ -72,9 +79,9 @@ class EncodeIndex {
   std::unordered_map<char32_t, std::uint8_t> other_slots_;
   std::vector<std::vector<int>> rows_of_slot_;
   std::array<std::size_t, kSlots> longest_output_{};
-  // A simple key's codes by slot; slot 0 holds a dummy that is written past
-  // the end of the output and never counted.
-  std::array<std::array<std::array<char32_t, 3>, kCodeColumns>, kSlots> three_{};
+  // Slot 0 holds a dummy that is written past the end of the output and never
+  // counted.
+  std::array<PaddedCodes, kSlots> three_{};
 };
 
 // Appends the codes of one line at out_line[0...] and returns their length.
@@ -82,25 +89,42 @@ class EncodeIndex {
 // symbols and other characters unpredictably. A character that does not match
 // writes the dummy code, takes no draw and adds no length.
 std::size_t EncodeSimpleLine(const EncodeIndex& index, Draw& draw, TextView line, Text& out_line) {
-  if (out_line.size() < 3 * line.size() + 3) out_line.resize(3 * line.size() + 3);
-  char32_t* out = out_line.data();
-  // A copy of the generator that nothing else can reach, so that its state
-  // stays in registers across the stores to the output.
-  Draw local_draw = draw;
+  // Room for a whole padded code after the last one counted.
+  if (out_line.size() < 3 * line.size() + 4) out_line.resize(3 * line.size() + 4);
+  char32_t* const out = out_line.data();
+  // The tables in local variables: the compiler must assume that a copy into
+  // the output may change anything reached through memory, the index's own
+  // pointers included, but not these.
+  const std::uint8_t* const basic_plane_slots = index.BasicPlaneSlots();
+  const EncodeIndex::PaddedCodes* const codes = index.CodesBySlot();
+  Draw::ThreeRun run(draw);
   std::size_t length = 0;
-  for (const char32_t c : line) {
-    const std::uint8_t slot = index.SlotOf(c);
+  auto encode = [&](char32_t c, auto below_three_if) {
+    const std::uint8_t slot =
+        c < EncodeIndex::kBasicPlane ? basic_plane_slots[c] : index.SlotOf(c);
     const bool matched = slot != 0;
-    const std::uint32_t column_index = local_draw.BelowThreeIf(matched);
-    // Three stores of char32_t rather than a byte copy, which the compiler
-    // would have to assume may change the generator's state.
-    const char32_t* code = index.ThreeCharacterCode(slot, column_index);
-    out[length] = code[0];
-    out[length + 1] = code[1];
-    out[length + 2] = code[2];
-    length += matched ? 3 : 0;
+    const std::uint32_t column_index = below_three_if(matched);
+    // One 16-byte copy: the padding lands where the next code, or nothing
+    // that counts, goes.
+    std::memcpy(out + length, codes[slot][column_index].data(), 4 * sizeof(char32_t));
+    length += 3 * static_cast<std::size_t>(matched);
+  };
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const std::size_t left = run.LeftInBlock();
+    if (left == 0) {
+      // The block is used up: a new value is drawn only when a character
+      // matches, as one draw at a time would.
+      encode(line[i++], [&run](bool take) { return run.BelowThreeIf(take); });
+      continue;
+    }
+    // Each character takes at most one draw, so the next `left` characters
+    // cannot run out of the block: no check and no call in this loop.
+    const std::size_t end = std::min(line.size(), i + left);
+    for (; i < end; ++i) {
+      encode(line[i], [&run](bool take) { return run.BelowThreeIfInBlock(take); });
+    }
   }
-  draw = local_draw;
   return length;
 }
 
@@ -136,8 +160,9 @@ void EncodeLines(const Alphabet& alphabet, const CodeTable& code_table, Draw& dr
   // its beginning, so nothing of a line that a failure cut short can reach
   // the next command's output.
   Text out_line;
+  Text scratch;  // holds a source line only for a list that cannot show it in place
   for (std::size_t i = 0; i < count; ++i) {
-    const Text line = source.LineAt(i);
+    const TextView line = source.LineView(i, scratch);
     const std::size_t length = index.Simple() ? EncodeSimpleLine(index, draw, line, out_line)
                                               : EncodeLine(index, code_table, draw, line, out_line);
     target.Append(TextView(out_line).substr(0, length));

@@ -57,15 +57,19 @@ TEST(Draw, TheSequenceIsNotShortOrConstant) {
 }
 
 TEST(Draw, AConditionalDrawMovesTheSequenceOnlyWhenTaken) {
-  // Past forty draws too, where a new value is drawn for the next forty.
+  // Past forty draws too, where a new value is drawn for the next forty, and
+  // across runs: a run that ends hands its place back to the generator.
   Draw plain;
   Draw conditional;
-  for (int i = 0; i < 500; ++i) {
-    const bool take = i % 3 != 1;
-    const std::uint32_t value = conditional.BelowThreeIf(take);
-    ASSERT_LT(value, 3u);
-    if (take) {
-      ASSERT_EQ(value, plain.Below(3)) << "draw " << i;
+  for (int run_start = 0; run_start < 500; run_start += 70) {
+    Draw::ThreeRun run(conditional);
+    for (int i = run_start; i < run_start + 70; ++i) {
+      const bool take = i % 3 != 1;
+      const std::uint32_t value = run.BelowThreeIf(take);
+      ASSERT_LT(value, 3u);
+      if (take) {
+        ASSERT_EQ(value, plain.Below(3)) << "draw " << i;
+      }
     }
   }
   for (int i = 0; i < 100; ++i) ASSERT_EQ(conditional.Below(3), plain.Below(3));
