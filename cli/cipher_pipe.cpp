@@ -54,8 +54,9 @@ void RunChunk(Direction direction, CipherState& state, const std::filesystem::pa
 
 bool WriteLines(const MemoryLineList& lines) {
   std::string out;
+  Text scratch;
   for (std::size_t i = 0; i < lines.Count(); ++i) {
-    out += EncodeUtf8(lines.LineAt(i));
+    out += EncodeUtf8(lines.LineView(i, scratch));
     out += '\n';
   }
   return std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
