@@ -3,6 +3,7 @@
 // entry and every group with every code.
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "bench_support.h"
 #include "decoder.h"
@@ -88,36 +89,41 @@ void BM_Decode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-BENCHMARK(BM_Encode<false>)->Name("Encode")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 // The literal algorithm takes a second or more per pass, so the default would
 // time it once; three passes keep one slow moment of the machine from
-// deciding the ratio.
+// deciding the ratio. The library puts the count in the benchmark's name.
+constexpr int kLiteralPasses = 3;
+const std::string kLiteralSuffix = "/iterations:" + std::to_string(kLiteralPasses);
+
+BENCHMARK(BM_Encode<false>)->Name("Encode")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode<true>)
     ->Name("LiteralEncode")
     ->Arg(10)
-    ->Iterations(3)
+    ->Iterations(kLiteralPasses)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode<false>)->Name("Decode")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode<true>)
     ->Name("LiteralDecode")
     ->Arg(10)
-    ->Iterations(3)
+    ->Iterations(kLiteralPasses)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace homofon::bench
 
 int main(int argc, char** argv) {
+  using homofon::bench::kLiteralSuffix;
   using homofon::bench::PeakMemoryMiB;
   const auto seconds = homofon::bench::RunAndCollect(&argc, argv);
-  auto ratio = [&seconds](const char* numerator, const char* denominator) {
+  auto ratio = [&seconds](const std::string& numerator, const std::string& denominator) {
     const auto n = seconds.find(numerator);
     const auto d = seconds.find(denominator);
     return n == seconds.end() || d == seconds.end() ? 0.0 : n->second / d->second;
   };
   std::printf("\nSpeed-up over the literal algorithm, 10 MiB (target >= 50):\n");
-  std::printf("  encode %8.1fx\n  decode %8.1fx\n", ratio("LiteralEncode/10/iterations:3", "Encode/10"),
-              ratio("LiteralDecode/10/iterations:3", "Decode/10"));
+  std::printf("  encode %8.1fx\n  decode %8.1fx\n",
+              ratio("LiteralEncode/10" + kLiteralSuffix, "Encode/10"),
+              ratio("LiteralDecode/10" + kLiteralSuffix, "Decode/10"));
   std::printf("Cost of 10 MiB over 1 MiB (target <= 12):\n");
   std::printf("  encode %8.2f\n  decode %8.2f\n", ratio("Encode/10", "Encode/1"),
               ratio("Decode/10", "Decode/1"));

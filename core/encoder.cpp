@@ -44,7 +44,10 @@ class EncodeIndex {
 
   // 0 when `c` matches no row; in a simple key, the slot stands for its one row.
   std::uint8_t SlotOf(char32_t c) const {
-    if (c < kBasicPlane) return basic_plane_slots_[c];
+    return c < kBasicPlane ? basic_plane_slots_[c] : SlotBeyondBasicPlane(c);
+  }
+  // SlotOf for a character at or above kBasicPlane.
+  std::uint8_t SlotBeyondBasicPlane(char32_t c) const {
     const auto found = other_slots_.find(c);
     return found == other_slots_.end() ? 0 : found->second;
   }
@@ -101,7 +104,7 @@ std::size_t EncodeSimpleLine(const EncodeIndex& index, Draw& draw, TextView line
   std::size_t length = 0;
   auto encode = [&](char32_t c, auto below_three_if) {
     const std::uint8_t slot =
-        c < EncodeIndex::kBasicPlane ? basic_plane_slots[c] : index.SlotOf(c);
+        c < EncodeIndex::kBasicPlane ? basic_plane_slots[c] : index.SlotBeyondBasicPlane(c);
     const bool matched = slot != 0;
     const std::uint32_t column_index = below_three_if(matched);
     // One 16-byte copy: the padding lands where the next code, or nothing
