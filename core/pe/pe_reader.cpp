@@ -21,7 +21,6 @@ constexpr std::uint32_t kMaxEntriesPerWalk = 1 << 16;
 constexpr std::uint64_t kMaxPrefetch = 1 << 20;
 constexpr std::uint32_t kMaxResourceId = 0xFFFF;
 constexpr std::uint32_t kOptionalHeaderOffset = 4 + kFileHeaderSize;  // after "PE\0\0"
-constexpr std::uint32_t kDataDirectorySize = 8;
 
 std::uint16_t LoadU16(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
@@ -177,7 +176,8 @@ class ResourceTree {
     if (!reader_.Read(root_.offset + offset, header, sizeof header)) return std::nullopt;
     const std::uint64_t room = (root_.size - offset - kResourceTableSize) / kResourceEntrySize;
     const std::uint32_t count = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>({std::uint64_t{LoadU16(header + 12)} + LoadU16(header + 14),
+        std::min<std::uint64_t>({std::uint64_t{LoadU16(header + kResourceNamedCountOffset)} +
+                                     LoadU16(header + kResourceIdCountOffset),
                                  kMaxDirectoryEntries, budget_, room}));
     budget_ -= count;
     std::vector<std::uint8_t> bytes(std::size_t{count} * kResourceEntrySize);
