@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 class CliCipherTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    key_ = new TempDirectory;
-    const CliRun keygen = RunCli({"keygen", "--key", key_->path().string()});
+    key_ = new TemporaryDirectory;
+    const CliRun keygen = RunCli({"keygen", "--key", key_->Path().string()});
     ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
   }
   static void TearDownTestSuite() {
@@ -26,16 +26,16 @@ class CliCipherTest : public ::testing::Test {
   }
 
   static CliRun Encode(std::string_view input) {
-    return RunCli({"encode", "--key", key_->path().string()}, input);
+    return RunCli({"encode", "--key", key_->Path().string()}, input);
   }
   static CliRun Decode(std::string_view input) {
-    return RunCli({"decode", "--key", key_->path().string()}, input);
+    return RunCli({"decode", "--key", key_->Path().string()}, input);
   }
 
-  static TempDirectory* key_;
+  static TemporaryDirectory* key_;
 };
 
-TempDirectory* CliCipherTest::key_ = nullptr;
+TemporaryDirectory* CliCipherTest::key_ = nullptr;
 
 struct RoundTripCase {
   const char* name;
@@ -87,7 +87,7 @@ TEST_F(CliCipherTest, FirstEncodeOfEveryRunIsTheSame) {
 }
 
 TEST_F(CliCipherTest, WorksWithAnAlphabetBeyondAscii) {
-  const TempDirectory work;
+  const TemporaryDirectory work;
   std::string alphabet;
   for (char c = '!'; c <= 't'; ++c) alphabet += c;
   alphabet += "ąćęłńóśźż \n";  // 84 + 10 symbols; the final line break is not one
@@ -116,7 +116,7 @@ TEST_F(CliCipherTest, BigInputEncodesAsOneCommandOverTheWholeText) {
   CipherState state;
   const MemoryLineList source(DecodeUtf8(input).text);
   MemoryLineList target;
-  EncodeCommand(state, key_->path(), source, target);
+  EncodeCommand(state, key_->Path(), source, target);
   std::string expected;
   for (const Text& line : target.Lines()) expected += EncodeUtf8(line) + "\n";
   EXPECT_TRUE(encoded.out == expected)
@@ -138,7 +138,7 @@ TEST_F(CliCipherTest, BigInputEncodesAsOneCommandOverTheWholeText) {
 // Without --key the program reads the key beside its real file, wherever it
 // is started from and through whatever link.
 TEST(CliKeyDirectoryTest, DefaultIsTheDirectoryOfTheProgramsRealFile) {
-  const TempDirectory elsewhere;
+  const TemporaryDirectory elsewhere;
   const fs::path link = elsewhere / "homofon-cli";
   fs::create_symlink(CliPath(), link);
   const CliRun through_link = RunProgram(link, {"encode"}, "Homofon\n");

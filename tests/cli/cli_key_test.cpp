@@ -37,17 +37,17 @@ void ExpectOwnerOnly(const fs::path& file) {
 }
 
 TEST(CliKeygenTest, MakesASoundKeyOfDistinctDigitCodesForTheAsciiAlphabet) {
-  const TempDirectory key;
-  const CliRun keygen = RunCli({"keygen", "--key", key.path().string()});
+  const TemporaryDirectory key;
+  const CliRun keygen = RunCli({"keygen", "--key", key.Path().string()});
   ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
   ExpectOwnerOnly(key / kAlphabetLibraryName);
   ExpectOwnerOnly(key / kCodeLibraryName);
 
-  const CliRun check = RunCli({"check", "--key", key.path().string()});
+  const CliRun check = RunCli({"check", "--key", key.Path().string()});
   EXPECT_EQ(check.exit_status, 0) << check.out;
   EXPECT_NE(check.out.find("the key is sound"), std::string::npos) << check.out;
 
-  const CliRun show = RunCli({"show", "--key", key.path().string()});
+  const CliRun show = RunCli({"show", "--key", key.Path().string()});
   ASSERT_EQ(show.exit_status, 0) << show.err;
   EXPECT_EQ(Split(show.out, '\n').size(), 94u);
   const KeyParseResult parsed = ParseKeyText(show.out);
@@ -66,18 +66,18 @@ TEST(CliKeygenTest, MakesASoundKeyOfDistinctDigitCodesForTheAsciiAlphabet) {
 }
 
 TEST(CliKeygenTest, TwoKeysDiffer) {
-  const TempDirectory first;
-  const TempDirectory second;
-  ASSERT_EQ(RunCli({"keygen", "--key", first.path().string()}).exit_status, 0);
-  ASSERT_EQ(RunCli({"keygen", "--key", second.path().string()}).exit_status, 0);
-  EXPECT_NE(RunCli({"show", "--key", first.path().string()}).out,
-            RunCli({"show", "--key", second.path().string()}).out);
-  EXPECT_NE(Fingerprint(RunCli({"check", "--key", first.path().string()})),
-            Fingerprint(RunCli({"check", "--key", second.path().string()})));
+  const TemporaryDirectory first;
+  const TemporaryDirectory second;
+  ASSERT_EQ(RunCli({"keygen", "--key", first.Path().string()}).exit_status, 0);
+  ASSERT_EQ(RunCli({"keygen", "--key", second.Path().string()}).exit_status, 0);
+  EXPECT_NE(RunCli({"show", "--key", first.Path().string()}).out,
+            RunCli({"show", "--key", second.Path().string()}).out);
+  EXPECT_NE(Fingerprint(RunCli({"check", "--key", first.Path().string()})),
+            Fingerprint(RunCli({"check", "--key", second.Path().string()})));
 }
 
 TEST(CliKeygenTest, UsesTheGivenAlphabetAndCodeCharacters) {
-  const TempDirectory work;
+  const TemporaryDirectory work;
   // 94 symbols spread over CR LF lines, with a space, a tab, a backslash and
   // Greek letters among them; the line breaks are not symbols.
   std::string symbols = " \t\\";
@@ -118,17 +118,17 @@ TEST(CliKeygenTest, UsesTheGivenAlphabetAndCodeCharacters) {
 // The fingerprint can be compared with one made by any other SHA-256 tool
 // from the output of show.
 TEST(CliCheckTest, FingerprintIsTheStartOfTheSha256OfTheKeyText) {
-  const TempDirectory key;
-  ASSERT_EQ(RunCli({"keygen", "--key", key.path().string()}).exit_status, 0);
-  const std::string show = RunCli({"show", "--key", key.path().string()}).out;
+  const TemporaryDirectory key;
+  ASSERT_EQ(RunCli({"keygen", "--key", key.Path().string()}).exit_status, 0);
+  const std::string show = RunCli({"show", "--key", key.Path().string()}).out;
   const CliRun sha256sum = RunProgram("/usr/bin/sha256sum", {}, show);
   ASSERT_EQ(sha256sum.exit_status, 0);
-  EXPECT_EQ(Fingerprint(RunCli({"check", "--key", key.path().string()})),
+  EXPECT_EQ(Fingerprint(RunCli({"check", "--key", key.Path().string()})),
             sha256sum.out.substr(0, 16));
 }
 
 TEST(CliShowBuildTest, ShowBuildShowIsTheIdentity) {
-  const TempDirectory work;
+  const TemporaryDirectory work;
   // A key of our own with escapes in it, and the build's default key.
   Key own;
   FillTestKey(own.alphabet, own.code_table);
@@ -198,14 +198,14 @@ TEST(CliCheckTest, NamesEachProblemOfABrokenKey) {
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TempDirectory key;
+    const TemporaryDirectory key;
     Key broken;
     FillTestKey(broken.alphabet, broken.code_table);
     c.break_key(broken);
-    WriteKeyLibraries(key.path(), broken, fs::perms::owner_read | fs::perms::owner_write);
-    c.spoil_directory(key.path());
+    WriteKeyLibraries(key.Path(), broken, fs::perms::owner_read | fs::perms::owner_write);
+    c.spoil_directory(key.Path());
 
-    const CliRun check = RunCli({"check", "--key", key.path().string()});
+    const CliRun check = RunCli({"check", "--key", key.Path().string()});
     EXPECT_EQ(check.exit_status, 1);
     EXPECT_NE(check.out.find(c.expected_line), std::string::npos) << check.out;
     // Exactly the one problem: nothing else is reported as broken.

@@ -47,8 +47,8 @@ struct InvalidUtf8Case {
 };
 
 TEST(CliRefusalTest, InvalidUtf8NamesTheByteOffsetAndWritesNothing) {
-  const TempDirectory key;
-  WriteKeyLibraries(key.path(), TestKey(), kOwnerOnly);
+  const TemporaryDirectory key;
+  WriteKeyLibraries(key.Path(), TestKey(), kOwnerOnly);
   // Past the first mebibyte the offset must still count from the start.
   const std::string far_prefix = std::string(3 << 19, 'a') + "\n" + std::string(1000, 'b');
   const InvalidUtf8Case cases[] = {
@@ -62,7 +62,7 @@ TEST(CliRefusalTest, InvalidUtf8NamesTheByteOffsetAndWritesNothing) {
   for (const char* command : {"encode", "decode"}) {
     for (const InvalidUtf8Case& c : cases) {
       SCOPED_TRACE(std::string(command) + ": " + c.name);
-      ExpectFailure(RunCli({command, "--key", key.path().string()}, c.input), 2,
+      ExpectFailure(RunCli({command, "--key", key.Path().string()}, c.input), 2,
                     "not valid UTF-8 at byte offset " + std::to_string(c.offset) + "\n");
     }
   }
@@ -70,24 +70,24 @@ TEST(CliRefusalTest, InvalidUtf8NamesTheByteOffsetAndWritesNothing) {
 
 TEST(CliRefusalTest, AMissingLibraryIsNamedWithItsDirectory) {
   for (const std::string_view missing : {kAlphabetLibraryName, kCodeLibraryName}) {
-    const TempDirectory key;
-    WriteKeyLibraries(key.path(), TestKey(), kOwnerOnly);
+    const TemporaryDirectory key;
+    WriteKeyLibraries(key.Path(), TestKey(), kOwnerOnly);
     fs::remove(key / missing);
     for (const char* command : {"encode", "decode", "show"}) {
       SCOPED_TRACE(std::string(command) + " without " + std::string(missing));
-      ExpectFailure(RunCli({command, "--key", key.path().string()}, "abc\n"), 1,
-                    std::string(missing) + " is missing from " + key.path().string() + "\n");
+      ExpectFailure(RunCli({command, "--key", key.Path().string()}, "abc\n"), 1,
+                    std::string(missing) + " is missing from " + key.Path().string() + "\n");
     }
   }
 }
 
 TEST(CliRefusalTest, AnUnreadableLibraryIsNamed) {
-  const TempDirectory key;
-  WriteKeyLibraries(key.path(), TestKey(), kOwnerOnly);
+  const TemporaryDirectory key;
+  WriteKeyLibraries(key.Path(), TestKey(), kOwnerOnly);
   WriteBytes(key / kCodeLibraryName, "not a library");
   ExpectFailure(
-      RunCli({"encode", "--key", key.path().string()}, "abc\n"), 1,
-      "ListaKodowDL.dll in " + key.path().string() + " is not a well-formed string library");
+      RunCli({"encode", "--key", key.Path().string()}, "abc\n"), 1,
+      "ListaKodowDL.dll in " + key.Path().string() + " is not a well-formed string library");
 }
 
 struct OverwriteCase {
@@ -106,7 +106,7 @@ TEST(CliRefusalTest, ExistingLibrariesAreReplacedOnlyWithForce) {
   };
   for (const OverwriteCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TempDirectory work;
+    const TemporaryDirectory work;
     const fs::path key = work / "key";
     fs::create_directory(key);
     WriteKeyLibraries(key, TestKey(), kOwnerOnly);
@@ -135,7 +135,7 @@ TEST(CliRefusalTest, ExistingLibrariesAreReplacedOnlyWithForce) {
 }
 
 TEST(CliRefusalTest, BuildRefusesAnUnsoundKeyUnlessForced) {
-  const TempDirectory work;
+  const TemporaryDirectory work;
   Key unsound = TestKey();
   unsound.code_table[20][1] = unsound.code_table[2][3];
   WriteBytes(work / "unsound.key", FormatKeyText(unsound));
@@ -207,7 +207,7 @@ TEST(CliRefusalTest, BadFilesAndArgumentsAreUsageErrors) {
   };
   for (const BadInputCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TempDirectory work;
+    const TemporaryDirectory work;
     const std::string file = (work / "input").string();
     const std::string key = (work / "key").string();
     WriteBytes(file, c.file_content);

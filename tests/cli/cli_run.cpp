@@ -24,7 +24,7 @@ CliRun RunCli(const std::vector<std::string>& args, std::string_view input) {
 
 CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
                   std::string_view input) {
-  const TempDirectory streams;
+  const TemporaryDirectory streams;
   const fs::path in = streams / "in";
   const fs::path out = streams / "out";
   const fs::path err = streams / "err";
@@ -55,17 +55,6 @@ CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
   run.out = ReadBytes(out);
   run.err = ReadBytes(err);
   return run;
-}
-
-TempDirectory::TempDirectory() {
-  std::string pattern = (fs::temp_directory_path() / "homofon_cli_XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temp dir");
-  path_ = pattern;
-}
-
-TempDirectory::~TempDirectory() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
 }
 
 std::string ReadBytes(const fs::path& file) {

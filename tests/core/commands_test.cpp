@@ -1,11 +1,11 @@
 #include "core/commands.h"
 
 #include <filesystem>
-#include <random>
 
 #include <gtest/gtest.h>
 
 #include "core/key.h"
+#include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
 
 namespace homofon {
@@ -16,13 +16,7 @@ namespace fs = std::filesystem;
 // A directory of its own for every test, removed afterwards.
 class CommandsTest : public ::testing::Test {
  protected:
-  CommandsTest() {
-    dir_ =
-        fs::temp_directory_path() / ("homofon-commands-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
-    testing::FillTestKey(key_.alphabet, key_.code_table);
-  }
-  ~CommandsTest() override { fs::remove_all(dir_); }
+  CommandsTest() : dir_(directory_.Path()) { testing::FillTestKey(key_.alphabet, key_.code_table); }
 
   void WriteKey() { WriteKeyLibraries(dir_, key_, fs::perms(0644)); }
 
@@ -39,6 +33,7 @@ class CommandsTest : public ::testing::Test {
     return target.Lines();
   }
 
+  testing::TemporaryDirectory directory_;
   fs::path dir_;
   Key key_;
   CipherState state_;

@@ -22,9 +22,12 @@
 #include <vector>
 
 #include "core/string_library.h"
+#include "tests/support/temporary_directory.h"
 
 namespace homofon {
 namespace {
+
+using testing::TemporaryDirectory;
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
@@ -138,23 +141,6 @@ Bytes SmallLibrary() {
 
 const Strings kWhole = {{1, U"one"}, {2, U"two"}, {3, U"three"}, {16, U"sixteen"}};
 
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "hostile-library-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 void WriteBytes(const fs::path& file, const Bytes& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -209,8 +195,8 @@ void ExpectReadsAs(const fs::path& file, const Strings& expected, const std::str
 }
 
 TEST(HostileLibrary, EveryTruncationReadsAsTheStringsItStillHoldsWhole) {
-  ScratchDirectory directory;
-  const fs::path file = directory.path() / "cut.dll";
+  TemporaryDirectory directory;
+  const fs::path file = directory.Path() / "cut.dll";
   const Bytes whole = SmallLibrary();
   // Every length from nothing to the end of the last string: the headers cut
   // at each of their boundaries, and each string present or not.
@@ -353,8 +339,8 @@ TEST(HostileLibrary, CorruptImagesReadAsEmptyOrTheirWellFormedPart) {
        {{1, U"one"}, {16, U"sixteen"}}},
       {"data entry of 4 GiB - 1", Set32(kRsrc + kData1 + 4, 0xFFFFFFFF), kWhole},
   };
-  ScratchDirectory directory;
-  const fs::path file = directory.path() / "hostile.dll";
+  TemporaryDirectory directory;
+  const fs::path file = directory.Path() / "hostile.dll";
   for (const CorruptCase& c : cases) {
     Bytes bytes = SmallLibrary();
     c.corrupt(bytes);
@@ -366,8 +352,8 @@ TEST(HostileLibrary, CorruptImagesReadAsEmptyOrTheirWellFormedPart) {
 // A file of 4 GiB and more whose pages are never written costs only its
 // metadata; the reader must still read only what it needs.
 TEST(HostileLibrary, SparseFilesOfFourGiBReadOnlyWhatTheyNeed) {
-  ScratchDirectory directory;
-  const fs::path file = directory.path() / "sparse.dll";
+  TemporaryDirectory directory;
+  const fs::path file = directory.Path() / "sparse.dll";
   const struct {
     const char* name;
     std::function<void(Bytes&)> corrupt;
@@ -409,8 +395,8 @@ TEST(HostileLibrary, SparseFilesOfFourGiBReadOnlyWhatTheyNeed) {
 }
 
 TEST(HostileLibrary, WhatIsNotARegularFileDoesNotOpenAndNeverBlocks) {
-  ScratchDirectory directory;
-  const fs::path& dir = directory.path();
+  TemporaryDirectory directory;
+  const fs::path& dir = directory.Path();
   fs::create_directory(dir / "directory.dll");
   ASSERT_EQ(::mkfifo((dir / "fifo.dll").c_str(), 0600), 0);  // and no writer, ever
   fs::create_symlink("/dev/zero", dir / "zero.dll");
@@ -445,8 +431,8 @@ TEST(HostileLibrary, WhatIsNotARegularFileDoesNotOpenAndNeverBlocks) {
 }
 
 TEST(HostileLibrary, FileWithoutReadPermission) {
-  ScratchDirectory directory;
-  const fs::path file = directory.path() / "locked.dll";
+  TemporaryDirectory directory;
+  const fs::path file = directory.Path() / "locked.dll";
   WriteBytes(file, SmallLibrary());
   fs::permissions(file, fs::perms::none);
   if (::geteuid() == 0) {

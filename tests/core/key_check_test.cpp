@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
 
 namespace homofon {
 namespace {
+
+using testing::TemporaryDirectory;
 
 using testing::FillTestKey;
 using testing::T;
@@ -112,19 +115,6 @@ TEST(KeyCheckTest, DescriptionsNameRowsColumnsAndEntries) {
             "to two symbols");
 }
 
-class TempDirectory {
- public:
-  TempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "key_check_XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDirectory() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 struct DirectoryCase {
   const char* name;
   std::function<void(const std::filesystem::path&)> spoil;
@@ -172,11 +162,11 @@ TEST(KeyCheckTest, ChecksTheLibrariesInADirectory) {
   };
   for (const DirectoryCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDirectory directory;
-    WriteKeyLibraries(directory.path(), SoundKey(), fs::perms::owner_read | fs::perms::owner_write);
-    c.spoil(directory.path());
+    TemporaryDirectory directory;
+    WriteKeyLibraries(directory.Path(), SoundKey(), fs::perms::owner_read | fs::perms::owner_write);
+    c.spoil(directory.Path());
     const std::vector<KeyProblem> problems =
-        CheckKeyReading(directory.path(), ReadKey(directory.path()));
+        CheckKeyReading(directory.Path(), ReadKey(directory.Path()));
     std::vector<KeyProblemKind> kinds;
     for (const KeyProblem& problem : problems) kinds.push_back(problem.kind);
     EXPECT_EQ(kinds, c.expected);
@@ -184,22 +174,22 @@ TEST(KeyCheckTest, ChecksTheLibrariesInADirectory) {
 }
 
 TEST(KeyCheckTest, LibraryProblemNamesTheFileAndTheDirectory) {
-  TempDirectory directory;
+  TemporaryDirectory directory;
   const std::vector<KeyProblem> problems =
-      CheckKeyFindings(directory.path(), ReadKey(directory.path()).findings);
+      CheckKeyFindings(directory.Path(), ReadKey(directory.Path()).findings);
   ASSERT_EQ(problems.size(), 2u);
-  EXPECT_EQ(problems[0].description, "AlfabetDLL.dll is missing from " + directory.path().string());
+  EXPECT_EQ(problems[0].description, "AlfabetDLL.dll is missing from " + directory.Path().string());
   EXPECT_EQ(problems[1].description,
-            "ListaKodowDL.dll is missing from " + directory.path().string());
+            "ListaKodowDL.dll is missing from " + directory.Path().string());
 }
 
 TEST(KeyCheckTest, DirectoryCheckReadsTheKeyAsWritten) {
-  TempDirectory directory;
+  TemporaryDirectory directory;
   const Key key = SoundKey();
-  WriteKeyLibraries(directory.path(), key,
+  WriteKeyLibraries(directory.Path(), key,
                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  const KeyReading reading = ReadKey(directory.path());
-  EXPECT_TRUE(CheckKeyReading(directory.path(), reading).empty());
+  const KeyReading reading = ReadKey(directory.Path());
+  EXPECT_TRUE(CheckKeyReading(directory.Path(), reading).empty());
   EXPECT_EQ(reading.key.alphabet, key.alphabet);
   EXPECT_EQ(reading.key.code_table, key.code_table);
 }

@@ -16,36 +16,23 @@
 #include <vector>
 
 #include "core/string_library.h"
+#include "tests/support/temporary_directory.h"
 
 namespace homofon {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "homofon-writer-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
+using testing::TemporaryDirectory;
 
-  std::set<std::string> Listing() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
+// The names in `directory`, to see that a write left nothing behind.
+std::set<std::string> NamesIn(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
   }
-
- private:
-  fs::path path_;
-};
+  return names;
+}
 
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -235,7 +222,7 @@ TEST(PeWriterAtomicWrite, LeavesOnlyTheLibraryWithTheGivenPermissions) {
     TemporaryDirectory directory;
     const fs::path file = directory.Path() / "AlfabetDLL.dll";
     WriteStringLibrary(file, kSpread, mode);
-    EXPECT_EQ(directory.Listing(), std::set<std::string>{"AlfabetDLL.dll"});
+    EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"AlfabetDLL.dll"});
     EXPECT_EQ(fs::status(file).permissions(), mode);
     const std::string bytes = ReadFile(file);
     const std::vector<std::uint8_t> image = BuildStringLibraryImage(kSpread);
@@ -248,7 +235,7 @@ TEST(PeWriterAtomicWrite, ReplacesAnExistingLibraryWhole) {
   const fs::path file = directory.Path() / "ListaKodowDL.dll";
   std::ofstream(file) << std::string(100000, 'o');  // longer than the new image
   WriteStringLibrary(file, {{1, U"new"}}, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(directory.Listing(), std::set<std::string>{"ListaKodowDL.dll"});
+  EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"ListaKodowDL.dll"});
   EXPECT_EQ(StringLibrary::Open(file).LoadString(1), U"new");
   EXPECT_LT(fs::file_size(file), 100000u);
 }
@@ -270,7 +257,7 @@ TEST(PeWriterAtomicWrite, FailureThrowsAndLeavesNoTemporaryFile) {
   for (const Case& c : cases) {
     EXPECT_THROW(WriteStringLibrary(c.target, kSpread, fs::perms::owner_all), std::system_error)
         << c.what;
-    EXPECT_EQ(directory.Listing(), std::set<std::string>{"blocked.dll"}) << c.what;
+    EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"blocked.dll"}) << c.what;
   }
   EXPECT_EQ(ReadFile(blocked / "inside"), "kept");
 }
