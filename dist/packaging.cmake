@@ -5,8 +5,8 @@
 find_program(HELP2MAN help2man REQUIRED)
 find_program(GZIP gzip REQUIRED)
 
-# Where the project is published: the metainfo's homepage and the base of its
-# screenshot's address.
+# Where the project is published: the metainfo's home page, with
+# docs/screenshot.png published beside it as screenshot.png.
 set(HOMOFON_HOMEPAGE "https://homofon.example.org" CACHE STRING "The project's home page")
 # When this version was released, as the changelog writes it; the metainfo
 # takes the day from it.
