@@ -88,9 +88,10 @@ TEST_F(CommandsTest, TheDefaultKeyKeepsEverySymbolAndDropsTheRest) {
   // of other languages are left out; the symbols around them stay in order.
   const Text others = testing::T("#$%&*+<=>[\\]^_`{|}~\t\u00A0é€ü");
   MemoryLineList encoded;
-  EncodeCommand(state_, bin_dir,
-                MemoryLineList(others + symbols + others + U"\r\n" + testing::T("Zażółć gęślą jaźń")),
-                encoded);
+  EncodeCommand(
+      state_, bin_dir,
+      MemoryLineList(others + symbols + others + U"\r\n" + testing::T("Zażółć gęślą jaźń")),
+      encoded);
   MemoryLineList decoded;
   CipherState fresh;
   DecodeCommand(fresh, bin_dir, encoded, decoded);

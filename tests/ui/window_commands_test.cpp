@@ -103,9 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RoundTripCase{"Empty", ""}, RoundTripCase{"OneLine", "Ala ma kota."},
                       RoundTripCase{"EndsWithBreak", "x\n"},
                       RoundTripCase{"EmptyLinesKept", "first\n\n\nfourth\n\n"},
-                      RoundTripCase{"EverySymbol",
-                                    " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                    "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ.,;:!?-()\"'/@"},
+                      RoundTripCase{
+                          "EverySymbol",
+                          " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                          "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ.,;:!?-()\"'/@"},
                       RoundTripCase{"PolishSentenceWhole", "Zażółć gęślą jaźń, 12:30!"},
                       RoundTripCase{"OthersDropped", "#$%&*+<=>[\\]^_`{|}~ a\tb\xC2\xA0é€"}),
     [](const auto& info) { return info.param.name; });
