@@ -10,8 +10,9 @@
 namespace homofon::bench {
 
 // Plain text of about `size` characters in lines of 40 to 119: mostly symbols
-// of the default alphabet, with spaces and a few letters outside it, from a
-// fixed seed so that every run measures the same text.
+// of the default alphabet, spaces more often than the others, and a few
+// characters outside it, from a fixed seed so that every run measures the same
+// text.
 Text GeneratePlainText(std::size_t size);
 
 // Runs the registered benchmarks, printing the usual table, and returns the

@@ -14,6 +14,9 @@ int RunHomofonCli(int argc, const char* const* argv) {
       "Homophonic substitution on the command line, with the window's key libraries "
       "(AlfabetDLL.dll and ListaKodowDL.dll), and keys of one's own.",
       "homofon-cli"};
+  app.set_version_flag("--version", "homofon-cli " HOMOFON_VERSION);
+  // Every command's options on one page: the manual page is made from it.
+  app.set_help_all_flag("--help-all", "Print the help of every command and exit");
   app.require_subcommand(1);
   app.footer(kExitStatusFooter);
 

@@ -136,15 +136,18 @@ TEST_F(CliCipherTest, BigInputEncodesAsOneCommandOverTheWholeText) {
 }
 
 // Without --key the program reads the key beside its real file, wherever it
-// is started from and through whatever link.
+// is started from and through whatever link; the default key there keeps a
+// Polish sentence whole, spaces and marks included.
 TEST(CliKeyDirectoryTest, DefaultIsTheDirectoryOfTheProgramsRealFile) {
+  const std::string line = "Zażółć gęślą jaźń, 12:30!\n";
   const TemporaryDirectory elsewhere;
   const fs::path link = elsewhere / "homofon-cli";
   fs::create_symlink(CliPath(), link);
-  const CliRun through_link = RunProgram(link, {"encode"}, "Homofon\n");
+  const CliRun through_link = RunProgram(link, {"encode"}, line);
   ASSERT_EQ(through_link.exit_status, 0) << through_link.err;
-  EXPECT_EQ(through_link.out, RunCli({"encode", "--key", HOMOFON_BIN_DIR}, "Homofon\n").out);
-  EXPECT_EQ(RunProgram(link, {"decode"}, through_link.out).out, "Homofon\n");
+  EXPECT_EQ(through_link.out.size(), 3 * 25 + 1) << through_link.out;
+  EXPECT_EQ(through_link.out, RunCli({"encode", "--key", HOMOFON_BIN_DIR}, line).out);
+  EXPECT_EQ(RunProgram(link, {"decode"}, through_link.out).out, line);
 }
 
 }  // namespace

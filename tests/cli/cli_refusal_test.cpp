@@ -241,5 +241,12 @@ TEST(CliRefusalTest, HelpDocumentsTheExitStatusesOfEveryCommand) {
   }
 }
 
+// The version that packaging stamps on the package comes from the same place.
+TEST(CliRefusalTest, VersionIsTheProjectsAndNeedsNoCommand) {
+  const CliRun version = RunCli({"--version"});
+  EXPECT_EQ(version.exit_status, 0) << version.err;
+  EXPECT_EQ(version.out, "homofon-cli " HOMOFON_VERSION "\n");
+}
+
 }  // namespace
 }  // namespace homofon::testing

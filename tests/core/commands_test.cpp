@@ -7,6 +7,7 @@
 #include "core/key.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
+#include "tests/support/default_alphabet.h"
 
 namespace homofon {
 namespace {
@@ -75,16 +76,21 @@ TEST_F(CommandsTest, MissingLibrariesGiveEmptyLinesWithoutAnError) {
   EXPECT_EQ(Decode({U"001002", U""}), (std::vector<Text>{U"", U""}));
 }
 
-TEST_F(CommandsTest, TheDefaultKeyRoundTripsEveryPrintableCharacter) {
+TEST_F(CommandsTest, TheDefaultKeyKeepsEverySymbolAndDropsTheRest) {
   const fs::path bin_dir = HOMOFON_BIN_DIR;
-  Text printable;
-  for (char32_t c = 0x21; c <= 0x7E; ++c) printable += c;
+  const Text symbols = testing::DefaultAlphabet();
+  // Printable ASCII outside the alphabet, a tab, a no-break space and letters
+  // of other languages are left out; the symbols around them stay in order.
+  const Text others = testing::T("#$%&*+<=>[\\]^_`{|}~\t\u00A0é€ü");
   MemoryLineList encoded;
-  EncodeCommand(state_, bin_dir, MemoryLineList(printable + U" \u00E9\r\n"), encoded);
+  EncodeCommand(
+      state_, bin_dir,
+      MemoryLineList(others + symbols + others + U"\r\n" + testing::T("Zażółć gęślą jaźń")),
+      encoded);
   MemoryLineList decoded;
   CipherState fresh;
   DecodeCommand(fresh, bin_dir, encoded, decoded);
-  EXPECT_EQ(decoded.Lines(), std::vector<Text>{printable});
+  EXPECT_EQ(decoded.Lines(), (std::vector<Text>{symbols, testing::T("Zażółć gęślą jaźń")}));
 }
 
 }  // namespace

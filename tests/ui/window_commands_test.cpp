@@ -15,6 +15,7 @@
 #include "tests/ui/window_test_support.h"
 #include "ui/memo_lines.h"
 #include "ui/tform1.h"
+#include "tests/support/default_alphabet.h"
 
 namespace homofon {
 namespace {
@@ -39,12 +40,12 @@ void SetText(QPlainTextEdit& memo, const Text& text) {
 
 void Press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-// The symbols of the default key are the printable ASCII characters but the
-// space; everything else is dropped by "Koduj".
+// What "Koduj" keeps of a line with the default key: its symbols, in order.
 Text KeepDefaultSymbols(const Text& line) {
+  const Text symbols = testing::DefaultAlphabet();
   Text kept;
   for (char32_t c : line) {
-    if (c > U' ' && c < 0x7F) kept.push_back(c);
+    if (symbols.find(c) != Text::npos) kept.push_back(c);
   }
   return kept;
 }
@@ -102,17 +103,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RoundTripCase{"Empty", ""}, RoundTripCase{"OneLine", "Ala ma kota."},
                       RoundTripCase{"EndsWithBreak", "x\n"},
                       RoundTripCase{"EmptyLinesKept", "first\n\n\nfourth\n\n"},
-                      RoundTripCase{"EverySymbol",
-                                    "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                    "[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"},
-                      RoundTripCase{"OthersDropped", "Zażółć gęślą jaźń\xC2\xA0!"}),
+                      RoundTripCase{
+                          "EverySymbol",
+                          " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                          "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ.,;:!?-()\"'/@"},
+                      RoundTripCase{"PolishSentenceWhole", "Zażółć gęślą jaźń, 12:30!"},
+                      RoundTripCase{"OthersDropped", "#$%&*+<=>[\\]^_`{|}~ a\tb\xC2\xA0é€"}),
     [](const auto& info) { return info.param.name; });
 
 // Far past the 4,096 characters at which a line was once cut.
 TEST_F(CommandsTest, LongLineEncodesAndDecodesWhole) {
   TForm1& window = Open(kDefaultKey);
   Text line;
-  for (int i = 0; i < 10'000; ++i) line.push_back(static_cast<char32_t>(U'!' + i % 94));
+  const Text symbols = testing::DefaultAlphabet();
+  for (std::size_t i = 0; i < 10'000; ++i) line.push_back(symbols[i % symbols.size()]);
   SetText(*window.Memo1, line);
   Press(window.Button1);
   Press(window.Button2);
@@ -136,11 +140,12 @@ TEST_P(FreshDekoduj, DecodesAReceivedTextWithoutAnyKoduj) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FreshDekoduj,
-    ::testing::Values(ReceivedCase{"FirstColumns", "835661749", "Hi!\n"},
-                      ReceivedCase{"LastColumns", "311541230", "Hi!\n"},
-                      ReceivedCase{"TwoLines", "835\n661749\n", "H\ni!\n"},
+    ::testing::Values(ReceivedCase{"FirstColumns", "554614256", "Hi!\n"},
+                      ReceivedCase{"LastColumns", "424755412", "Hi!\n"},
+                      ReceivedCase{"TwoLines", "554\n614256\n", "H\ni!\n"},
+                      ReceivedCase{"SpaceAndPolishLetters", "652092557", "ż Ł\n"},
                       // An unfinished group yields nothing and stays on its line.
-                      ReceivedCase{"StrayCharacter", "8356\n661", "H\ni\n"}),
+                      ReceivedCase{"StrayCharacter", "5546\n614", "H\ni\n"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(CommandsTest, MissingLibrariesGiveEmptyLinesAndNoBox) {
@@ -150,7 +155,7 @@ TEST_F(CommandsTest, MissingLibrariesGiveEmptyLinesAndNoBox) {
   SetText(*window.Memo1, T("abc\ndef\n"));
   Press(window.Button1);
   EXPECT_EQ(LinesOf(*window.Memo2), (std::vector<Text>{Text(), Text()}));
-  SetText(*window.Memo2, T("835661749\n\n"));
+  SetText(*window.Memo2, T("554614256\n\n"));
   Press(window.Button2);
   EXPECT_EQ(LinesOf(*window.Memo3), (std::vector<Text>{Text(), Text()}));
   QCoreApplication::processEvents();
@@ -248,7 +253,7 @@ TEST_F(CommandsTest, FailedKodujShowsOneBoxKeepsItsLinesAndTheWindowGoesOn) {
 TEST_F(CommandsTest, FailedDekodujShowsOneBoxAndKeepsItsLines) {
   TForm1& window = Open(kDefaultKey, {}, FailingOnce(DecodeCommand));
   BoxCloser closer;
-  SetText(*window.Memo2, T("835\n661\n749\n"));
+  SetText(*window.Memo2, T("554\n614\n256\n"));
   Press(window.Button2);
   ASSERT_EQ(closer.Seen().size(), 1u);
   EXPECT_EQ(LinesOf(*window.Memo3), (std::vector<Text>{U"H", U"i"}));
