@@ -12,6 +12,10 @@ namespace homofon::cli {
 
 namespace {
 
+// The name under which --alphabet offers the printable ASCII alphabet; a file
+// of that name is given as ./ascii.
+constexpr const char* kAsciiAlphabetName = "ascii";
+
 struct KeygenOptions {
   std::string key;
   std::string code_chars = "0123456789";
@@ -28,6 +32,8 @@ ExitStatus RunKeygen(const KeygenOptions& options) {
   Key key;
   if (options.alphabet_file.empty()) {
     key.alphabet = DefaultAlphabet();
+  } else if (options.alphabet_file == kAsciiAlphabetName) {
+    key.alphabet = AsciiAlphabet();
   } else {
     const std::optional<std::string> bytes = ReadWholeFile(options.alphabet_file);
     if (!bytes) return ExitStatus::kBadInput;
@@ -72,9 +78,11 @@ void RegisterKeygenCommand(CLI::App& app, ExitStatus& status) {
   command
       ->add_option("--alphabet", options->alphabet_file,
                    "UTF-8 file of exactly 94 distinct symbols in row order. Line breaks are "
-                   "ignored, every other character (spaces and tabs too) is a symbol. Default: "
-                   "the printable ASCII characters ! to ~")
-      ->type_name("FILE");
+                   "ignored, every other character (spaces and tabs too) is a symbol. 'ascii' "
+                   "names the printable ASCII characters ! to ~ (a file of that name: ./ascii). "
+                   "Default: the default key's alphabet: the space, the digits, the Latin "
+                   "letters, the Polish letters and . , ; : ! ? - ( ) \" ' / @")
+      ->type_name("FILE|ascii");
   command->add_flag("--force", options->force, "Replace libraries already in the key directory");
   command->callback([&status, options] { status = RunKeygen(*options); });
 }

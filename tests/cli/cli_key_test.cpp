@@ -10,6 +10,7 @@
 
 #include "core/key.h"
 #include "tests/cli/cli_run.h"
+#include "tests/support/default_alphabet.h"
 #include "tests/support/test_key.h"
 
 namespace homofon::testing {
@@ -36,33 +37,50 @@ void ExpectOwnerOnly(const fs::path& file) {
   EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
 }
 
-TEST(CliKeygenTest, MakesASoundKeyOfDistinctDigitCodesForTheAsciiAlphabet) {
-  const TemporaryDirectory key;
-  const CliRun keygen = RunCli({"keygen", "--key", key.Path().string()});
-  ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
-  ExpectOwnerOnly(key / kAlphabetLibraryName);
-  ExpectOwnerOnly(key / kCodeLibraryName);
+// Without --alphabet, the default key's alphabet; by name, the printable ASCII one.
+TEST(CliKeygenTest, MakesASoundKeyOfDistinctDigitCodesForTheNamedAlphabet) {
+  const struct {
+    std::vector<std::string> alphabet_option;
+    Text symbols;
+  } cases[] = {
+      {{}, testing::DefaultAlphabet()},
+      {{"--alphabet", "ascii"},
+       DecodeUtf8(
+           "!\"#$%&'()*+,-./"
+           "0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~")
+           .text},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alphabet_option.empty() ? "default" : "ascii");
+    const TemporaryDirectory key;
+    std::vector<std::string> args{"keygen", "--key", key.Path().string()};
+    args.insert(args.end(), c.alphabet_option.begin(), c.alphabet_option.end());
+    const CliRun keygen = RunCli(args);
+    ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
+    ExpectOwnerOnly(key / kAlphabetLibraryName);
+    ExpectOwnerOnly(key / kCodeLibraryName);
 
-  const CliRun check = RunCli({"check", "--key", key.Path().string()});
-  EXPECT_EQ(check.exit_status, 0) << check.out;
-  EXPECT_NE(check.out.find("the key is sound"), std::string::npos) << check.out;
+    const CliRun check = RunCli({"check", "--key", key.Path().string()});
+    EXPECT_EQ(check.exit_status, 0) << check.out;
+    EXPECT_NE(check.out.find("the key is sound"), std::string::npos) << check.out;
 
-  const CliRun show = RunCli({"show", "--key", key.Path().string()});
-  ASSERT_EQ(show.exit_status, 0) << show.err;
-  EXPECT_EQ(Split(show.out, '\n').size(), 94u);
-  const KeyParseResult parsed = ParseKeyText(show.out);
-  ASSERT_TRUE(parsed.ok) << parsed.error;
-  std::set<Text> codes;
-  for (int row = 1; row <= kSymbolRows; ++row) {
-    EXPECT_EQ(parsed.key.alphabet[row], Text(1, U'!' + (row - 1)));
-    for (int column = 1; column <= kCodeColumns; ++column) {
-      const Text& code = parsed.key.code_table[row][column];
-      EXPECT_EQ(code.size(), 3u);
-      EXPECT_EQ(code.find_first_not_of(U"0123456789"), Text::npos) << EncodeUtf8(code);
-      codes.insert(code);
+    const CliRun show = RunCli({"show", "--key", key.Path().string()});
+    ASSERT_EQ(show.exit_status, 0) << show.err;
+    EXPECT_EQ(Split(show.out, '\n').size(), 94u);
+    const KeyParseResult parsed = ParseKeyText(show.out);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    std::set<Text> codes;
+    for (int row = 1; row <= kSymbolRows; ++row) {
+      EXPECT_EQ(parsed.key.alphabet[row], Text(1, c.symbols.at(row - 1)));
+      for (int column = 1; column <= kCodeColumns; ++column) {
+        const Text& code = parsed.key.code_table[row][column];
+        EXPECT_EQ(code.size(), 3u);
+        EXPECT_EQ(code.find_first_not_of(U"0123456789"), Text::npos) << EncodeUtf8(code);
+        codes.insert(code);
+      }
     }
+    EXPECT_EQ(codes.size(), 282u);
   }
-  EXPECT_EQ(codes.size(), 282u);
 }
 
 TEST(CliKeygenTest, TwoKeysDiffer) {
