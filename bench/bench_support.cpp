@@ -6,7 +6,7 @@
 
 namespace homofon::bench {
 
-Text GeneratePlainText(std::size_t size) {
+Text GeneratePlainText(std::size_t size, std::size_t line_length) {
   static constexpr char32_t kExtras[] = {U' ', U' ', U' ', U'\u0105', U'\u00E9', U'\u0142'};
   std::uint64_t state = 0x5EED;
   auto next = [&state] {
@@ -16,8 +16,8 @@ Text GeneratePlainText(std::size_t size) {
   Text text;
   text.reserve(size + 128);
   while (text.size() < size) {
-    const std::uint32_t length = 40 + next() % 80;
-    for (std::uint32_t i = 0; i < length; ++i) {
+    const std::size_t length = line_length != 0 ? line_length : 40 + next() % 80;
+    for (std::size_t i = 0; i < length; ++i) {
       const std::uint32_t pick = next() % 100;
       text.push_back(pick < 85 ? static_cast<char32_t>(0x21 + next() % 94)
                                : kExtras[next() % std::size(kExtras)]);
