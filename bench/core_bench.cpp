@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t kMiB = 1 << 20;
 
 const Key& DefaultKey() {
-  static const Key key = ReadKeyLibraries(HOMOFON_BIN_DIR);
+  static const Key key = ReadKey(HOMOFON_BIN_DIR).key;
   return key;
 }
 

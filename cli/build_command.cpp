@@ -1,14 +1,11 @@
-#include "cli/build_command.h"
+#include "cli/subcommands.h"
 
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "cli/byte_input.h"
-#include "cli/key_fingerprint.h"
-#include "cli/key_option.h"
-#include "cli/key_output.h"
-#include "cli/messages.h"
+#include "cli/command_support.h"
+#include "cli/key_writing.h"
 #include "core/key_check.h"
 
 namespace homofon::cli {

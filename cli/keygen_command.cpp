@@ -1,15 +1,12 @@
-#include "cli/keygen_command.h"
+#include "cli/subcommands.h"
 
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "cli/byte_input.h"
-#include "cli/key_fingerprint.h"
+#include "cli/command_support.h"
 #include "cli/key_material.h"
-#include "cli/key_option.h"
-#include "cli/key_output.h"
-#include "cli/messages.h"
+#include "cli/key_writing.h"
 
 namespace homofon::cli {
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -55,8 +56,8 @@ struct StringLibrary::Image {
   std::map<std::uint32_t, Block> preloaded;
 };
 
-StringLibrary::StringLibrary(LibraryStatus status, std::unique_ptr<Image> image)
-    : status_(status), image_(std::move(image)) {}
+StringLibrary::StringLibrary(LibraryFinding finding, std::unique_ptr<Image> image)
+    : finding_(std::move(finding)), image_(std::move(image)) {}
 
 StringLibrary::StringLibrary(StringLibrary&&) noexcept = default;
 StringLibrary& StringLibrary::operator=(StringLibrary&&) noexcept = default;
@@ -65,7 +66,10 @@ StringLibrary::~StringLibrary() = default;
 StringLibrary StringLibrary::Open(const std::filesystem::path& directory,
                                   std::string_view file_name) {
   // An empty directory would make a bare name, found in the current directory.
-  if (directory.empty()) return StringLibrary(LibraryStatus::kMissing, nullptr);
+  if (directory.empty()) {
+    return StringLibrary({LibraryStatus::kMissing, "the program's own directory is unknown"},
+                         nullptr);
+  }
   return Open(directory / std::filesystem::path(file_name));
 }
 
@@ -74,23 +78,27 @@ StringLibrary StringLibrary::Open(const std::filesystem::path& file) {
   // turned away as not a regular file instead of hanging the caller.
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    const bool missing = errno == ENOENT || errno == ENOTDIR;
-    return StringLibrary(missing ? LibraryStatus::kMissing : LibraryStatus::kUnreadable, nullptr);
+    const int error = errno;
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    return StringLibrary(
+        {missing ? LibraryStatus::kMissing : LibraryStatus::kUnreadable, std::strerror(error)},
+        nullptr);
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
     ::close(fd);
-    return StringLibrary(LibraryStatus::kUnreadable, nullptr);
+    return StringLibrary({LibraryStatus::kUnreadable, "it is not a regular file"}, nullptr);
   }
   auto image = std::make_unique<Image>(fd, static_cast<std::uint64_t>(info.st_size));
-  std::optional<pe::StringBlockIndex> blocks = pe::FindStringBlocks(image->reader);
-  if (!blocks) return StringLibrary(LibraryStatus::kMalformed, nullptr);
+  std::string why;
+  std::optional<pe::StringBlockIndex> blocks = pe::FindStringBlocks(image->reader, why);
+  if (!blocks) return StringLibrary({LibraryStatus::kMalformed, std::move(why)}, nullptr);
   image->blocks = std::move(*blocks);
   for (const auto& [id, location] : image->blocks) {
     if (id > kPreloadedBlocks) break;
     image->preloaded.emplace(id, DecodeBlock(image->reader, location));
   }
-  return StringLibrary(LibraryStatus::kOpen, std::move(image));
+  return StringLibrary({LibraryStatus::kOpen, {}}, std::move(image));
 }
 
 Text StringLibrary::LoadString(std::uint32_t id) const {

@@ -72,7 +72,7 @@ TEST_F(CommandsTest, EveryEncodeRereadsTheLibraries) {
   // A library removed between two encodes empties what it filled before.
   fs::remove(dir_ / kAlphabetLibraryName);
   EXPECT_EQ(Encode(U"ab\r\ncd"), (std::vector<Text>{U"", U""}));
-  EXPECT_EQ(state_.alphabet[1], U"");
+  EXPECT_EQ(state_.Tables().alphabet[1], U"");
 }
 
 TEST_F(CommandsTest, MissingLibrariesGiveEmptyLinesWithoutAnError) {

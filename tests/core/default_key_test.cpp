@@ -35,7 +35,7 @@ TEST(DefaultKey, BuiltLibrariesReadBackExactlyAsTheKeyFile) {
         << name << " in " << HOMOFON_BIN_DIR << " (built by the key_libraries target)";
   }
   const Key expected = ParseDefaultKey();
-  const Key built = ReadKeyLibraries(HOMOFON_BIN_DIR);
+  const Key built = ReadKey(HOMOFON_BIN_DIR).key;
   for (int row = 1; row <= kSymbolRows; ++row) {
     EXPECT_EQ(built.alphabet[row], expected.alphabet[row]) << "row " << row;
     for (int column = 1; column <= kCodeColumns; ++column) {

@@ -175,16 +175,18 @@ TEST(KeyCheckTest, ChecksTheLibrariesInADirectory) {
     TempDirectory directory;
     WriteKeyLibraries(directory.path(), SoundKey(), fs::perms::owner_read | fs::perms::owner_write);
     c.spoil(directory.path());
-    const KeyDirectoryCheck check = CheckKeyDirectory(directory.path());
+    const std::vector<KeyProblem> problems =
+        CheckKeyReading(directory.path(), ReadKey(directory.path()));
     std::vector<KeyProblemKind> kinds;
-    for (const KeyProblem& problem : check.problems) kinds.push_back(problem.kind);
+    for (const KeyProblem& problem : problems) kinds.push_back(problem.kind);
     EXPECT_EQ(kinds, c.expected);
   }
 }
 
 TEST(KeyCheckTest, LibraryProblemNamesTheFileAndTheDirectory) {
   TempDirectory directory;
-  const std::vector<KeyProblem> problems = CheckKeyLibraries(directory.path());
+  const std::vector<KeyProblem> problems =
+      CheckKeyFindings(directory.path(), ReadKey(directory.path()).findings);
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_EQ(problems[0].description, "AlfabetDLL.dll is missing from " + directory.path().string());
   EXPECT_EQ(problems[1].description,
@@ -196,10 +198,10 @@ TEST(KeyCheckTest, DirectoryCheckReadsTheKeyAsWritten) {
   const Key key = SoundKey();
   WriteKeyLibraries(directory.path(), key,
                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  const KeyDirectoryCheck check = CheckKeyDirectory(directory.path());
-  EXPECT_TRUE(check.problems.empty());
-  EXPECT_EQ(check.key.alphabet, key.alphabet);
-  EXPECT_EQ(check.key.code_table, key.code_table);
+  const KeyReading reading = ReadKey(directory.path());
+  EXPECT_TRUE(CheckKeyReading(directory.path(), reading).empty());
+  EXPECT_EQ(reading.key.alphabet, key.alphabet);
+  EXPECT_EQ(reading.key.code_table, key.code_table);
 }
 
 }  // namespace

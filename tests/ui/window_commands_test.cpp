@@ -212,8 +212,7 @@ class FailingTarget final : public LineList {
 };
 
 // The first run of `command` fails after two lines; later runs are sound.
-Command FailingOnce(void (*command)(CipherState&, const std::filesystem::path&, const LineList&,
-                                    LineList&)) {
+Command FailingOnce(Command command) {
   auto failures_left = std::make_shared<int>(1);
   return [command, failures_left](CipherState& state, const std::filesystem::path& directory,
                                   const LineList& source, LineList& target) {

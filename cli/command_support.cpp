@@ -1,11 +1,12 @@
-#include "cli/byte_input.h"
+#include "cli/command_support.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
 
-#include "cli/messages.h"
+#include "core/program_directory.h"
 
 namespace homofon::cli {
 
@@ -23,6 +24,20 @@ bool ReadAll(std::FILE* stream, std::string& bytes) {
 }
 
 }  // namespace
+
+void ReportError(std::string_view line) { std::cerr << "homofon-cli: " << line << '\n'; }
+
+void AddKeyOption(CLI::App& command, std::string& directory) {
+  command
+      .add_option("--key", directory,
+                  "Directory of the two key libraries (default: the directory of this "
+                  "program's real file, where the window finds its key)")
+      ->type_name("DIR");
+}
+
+std::filesystem::path KeyDirectory(const std::string& option) {
+  return option.empty() ? ProgramDirectory() : std::filesystem::path(option);
+}
 
 std::optional<std::string> ReadStandardInput() {
   std::string bytes;

@@ -1,10 +1,9 @@
-#include "cli/key_output.h"
+#include "cli/key_writing.h"
 
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "cli/messages.h"
 #include "core/code_tables.h"
 
 namespace homofon::cli {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "cli/exit_status.h"
+#include "cli/command_support.h"
 #include "core/key.h"
 
 namespace homofon::cli {
