@@ -2,11 +2,16 @@
 // beside the plain algorithm that compares every character with every alphabet
 // entry and every group with every code, and beside the byte streams that
 // homofon-cli runs: UTF-8 in, UTF-8 out, the same work end to end.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "bench/literal_cipher.h"
@@ -15,6 +20,8 @@
 #include "core/key.h"
 #include "core/stream_decoder.h"
 #include "core/stream_encoder.h"
+
+extern char** environ;
 
 namespace homofon::bench {
 namespace {
@@ -172,6 +179,48 @@ void BM_StreamDecode(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * spec.first));
 }
 
+// The built homofon-cli on the same text from a file to /dev/null: the
+// stream plus reading, writing, starting the process and loading the key,
+// which is what a person waits for.
+std::filesystem::path CliInput(const std::string& bytes, const char* name) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / name;
+  std::FILE* stream = std::fopen(file.c_str(), "wb");
+  if (stream == nullptr) return {};
+  std::fwrite(bytes.data(), 1, bytes.size(), stream);
+  std::fclose(stream);
+  return file;
+}
+
+void RunCli(const char* command, const std::filesystem::path& input) {
+  const std::string program = std::string(HOMOFON_BIN_DIR) + "/homofon-cli";
+  std::vector<std::string> args{program, command,         "--quiet",
+                                "--key", HOMOFON_BIN_DIR, input.string()};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+template <bool kDecode>
+void BM_Cli(benchmark::State& state) {
+  const TextSpec spec = Spec<80>(state);
+  const std::string bytes = Utf8Lines(kDecode ? Encoded(spec) : Plain(spec));
+  const std::filesystem::path input =
+      CliInput(bytes, kDecode ? "homofon_bench_cli.enc" : "homofon_bench_cli.txt");
+  for (auto _ : state) RunCli(kDecode ? "decode" : "encode", input);
+  std::filesystem::remove(input);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * spec.first));
+}
+
 // The literal algorithm takes a second or more per pass, so the default would
 // time it once; three passes keep one slow moment of the machine from
 // deciding the ratio. The library puts the count in the benchmark's name.
@@ -182,6 +231,7 @@ BENCHMARK(BM_Encode<false>)->Name("Encode")->Arg(1)->Arg(10)->Unit(benchmark::kM
 BENCHMARK(BM_Encode<false, 80>)->Name("Encode80")->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamEncode<80>)->Name("StreamEncode80")->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamEncode<0>)->Name("StreamEncode")->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cli<false>)->Name("CliEncode80")->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode<true>)
     ->Name("LiteralEncode")
     ->Arg(10)
@@ -196,6 +246,7 @@ BENCHMARK(BM_Decode<true>)
 BENCHMARK(BM_Decode<false, 80>)->Name("Decode80")->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamDecode<80>)->Name("StreamDecode80")->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamDecode<0>)->Name("StreamDecode")->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cli<true>)->Name("CliDecode80")->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace homofon::bench
@@ -224,6 +275,11 @@ int main(int argc, char** argv) {
   std::printf(
       "  decode, 4 MB of 80-character lines %6.2f\n  decode, 10 MiB                    %6.2f\n",
       ratio("StreamDecode80/4", "Decode80/4"), ratio("StreamDecode/10", "Decode/10"));
+  std::printf(
+      "homofon-cli end to end (a file to /dev/null) over the core, 4 MB of 80-character lines "
+      "(target <= 2):\n");
+  std::printf("  encode %6.2f\n  decode %6.2f\n", ratio("CliEncode80/4/real_time", "Encode80/4"),
+              ratio("CliDecode80/4/real_time", "Decode80/4"));
   std::printf("Peak memory: %.1f MiB\n", PeakMemoryMiB());
   return 0;
 }

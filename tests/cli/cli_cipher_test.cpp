@@ -26,7 +26,7 @@ class CliCipherTest : public ::testing::Test {
   }
 
   static CliRun Encode(std::string_view input) {
-    return RunCli({"encode", "--key", key_->path().string()}, input);
+    return RunCli({"encode", "--quiet", "--key", key_->path().string()}, input);
   }
   static CliRun Decode(std::string_view input) {
     return RunCli({"decode", "--key", key_->path().string()}, input);
