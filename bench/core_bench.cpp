@@ -34,25 +34,25 @@ const Key& DefaultKey() {
 }
 
 // Texts by size in characters and line length (0: lines of 40 to 119).
-using TextSpec = std::pair<std::size_t, std::size_t>;
+using TextShape = std::pair<std::size_t, std::size_t>;
 
-const MemoryLineList& Plain(TextSpec spec) {
-  static std::map<TextSpec, MemoryLineList> cache;
-  auto found = cache.find(spec);
+const MemoryLineList& Plain(TextShape shape) {
+  static std::map<TextShape, MemoryLineList> cache;
+  auto found = cache.find(shape);
   if (found == cache.end()) {
-    found = cache.emplace(spec, GeneratePlainText(spec.first, spec.second)).first;
+    found = cache.emplace(shape, GeneratePlainText(shape.first, shape.second)).first;
   }
   return found->second;
 }
 
-const MemoryLineList& Encoded(TextSpec spec) {
-  static std::map<TextSpec, MemoryLineList> cache;
-  auto found = cache.find(spec);
+const MemoryLineList& Encoded(TextShape shape) {
+  static std::map<TextShape, MemoryLineList> cache;
+  auto found = cache.find(shape);
   if (found == cache.end()) {
     MemoryLineList encoded;
     Draw draw;
-    EncodeLines(DefaultKey().alphabet, DefaultKey().code_table, draw, Plain(spec), encoded);
-    found = cache.emplace(spec, std::move(encoded)).first;
+    EncodeLines(DefaultKey().alphabet, DefaultKey().code_table, draw, Plain(shape), encoded);
+    found = cache.emplace(shape, std::move(encoded)).first;
   }
   return found->second;
 }
@@ -71,16 +71,16 @@ std::string Utf8Lines(const MemoryLineList& lines) {
 // The benchmark's argument is the size, in MiB for the usual mixed lines and
 // in millions of characters for fixed-length ones.
 template <std::size_t kLineLength>
-TextSpec Spec(const benchmark::State& state) {
+TextShape Shape(const benchmark::State& state) {
   const auto unit = kLineLength == 0 ? kMiB : std::size_t{1'000'000};
   return {static_cast<std::size_t>(state.range(0)) * unit, kLineLength};
 }
 
 template <bool kLiteral, std::size_t kLineLength = 0>
 void BM_Encode(benchmark::State& state) {
-  const TextSpec spec = Spec<kLineLength>(state);
-  const std::size_t size = spec.first;
-  const MemoryLineList& source = Plain(spec);
+  const TextShape shape = Shape<kLineLength>(state);
+  const std::size_t size = shape.first;
+  const MemoryLineList& source = Plain(shape);
   const Key& key = DefaultKey();
   Draw draw;
   // One target for every iteration, as the window keeps its areas: emptying
@@ -104,9 +104,9 @@ void BM_Encode(benchmark::State& state) {
 
 template <bool kLiteral, std::size_t kLineLength = 0>
 void BM_Decode(benchmark::State& state) {
-  const TextSpec spec = Spec<kLineLength>(state);
-  const std::size_t size = spec.first;
-  const MemoryLineList& source = Encoded(spec);
+  const TextShape shape = Shape<kLineLength>(state);
+  const std::size_t size = shape.first;
+  const MemoryLineList& source = Encoded(shape);
   const Key& key = DefaultKey();
   // One target for every iteration, as the window keeps its areas: emptying
   // keeps the memory, so what is measured is the cipher, not first touches of
@@ -152,8 +152,8 @@ void FeedInPieces(Stream& stream, std::string_view bytes) {
 // tables read into the stream's own index as every run of the command does.
 template <std::size_t kLineLength>
 void BM_StreamEncode(benchmark::State& state) {
-  const TextSpec spec = Spec<kLineLength>(state);
-  const std::string bytes = Utf8Lines(Plain(spec));
+  const TextShape shape = Shape<kLineLength>(state);
+  const std::string bytes = Utf8Lines(Plain(shape));
   const Key& key = DefaultKey();
   Draw draw;
   for (auto _ : state) {
@@ -162,13 +162,13 @@ void BM_StreamEncode(benchmark::State& state) {
     FeedInPieces(encoder, bytes);
     benchmark::DoNotOptimize(sink.written_);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * spec.first));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * shape.first));
 }
 
 template <std::size_t kLineLength>
 void BM_StreamDecode(benchmark::State& state) {
-  const TextSpec spec = Spec<kLineLength>(state);
-  const std::string bytes = Utf8Lines(Encoded(spec));
+  const TextShape shape = Shape<kLineLength>(state);
+  const std::string bytes = Utf8Lines(Encoded(shape));
   const Key& key = DefaultKey();
   for (auto _ : state) {
     DiscardSink sink;
@@ -176,7 +176,7 @@ void BM_StreamDecode(benchmark::State& state) {
     FeedInPieces(decoder, bytes);
     benchmark::DoNotOptimize(sink.written_);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * spec.first));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * shape.first));
 }
 
 // The built homofon-cli on the same text from a file to /dev/null: the
@@ -212,13 +212,13 @@ void RunCli(const char* command, const std::filesystem::path& input) {
 
 template <bool kDecode>
 void BM_Cli(benchmark::State& state) {
-  const TextSpec spec = Spec<80>(state);
-  const std::string bytes = Utf8Lines(kDecode ? Encoded(spec) : Plain(spec));
+  const TextShape shape = Shape<80>(state);
+  const std::string bytes = Utf8Lines(kDecode ? Encoded(shape) : Plain(shape));
   const std::filesystem::path input =
       CliInput(bytes, kDecode ? "homofon_bench_cli.enc" : "homofon_bench_cli.txt");
   for (auto _ : state) RunCli(kDecode ? "decode" : "encode", input);
   std::filesystem::remove(input);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * spec.first));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * shape.first));
 }
 
 // The literal algorithm takes a second or more per pass, so the default would
