@@ -7,7 +7,7 @@
 
 namespace homofon::bench {
 
-Text GeneratePlainText(std::size_t size) {
+Text GeneratePlainText(std::size_t size, std::size_t line_length) {
   // The default alphabet, in row order, and characters that it leaves out.
   static constexpr std::u32string_view kSymbols =
       U" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
@@ -22,8 +22,8 @@ Text GeneratePlainText(std::size_t size) {
   Text text;
   text.reserve(size + 128);
   while (text.size() < size) {
-    const std::uint32_t length = 40 + next() % 80;
-    for (std::uint32_t i = 0; i < length; ++i) {
+    const std::size_t length = line_length != 0 ? line_length : 40 + next() % 80;
+    for (std::size_t i = 0; i < length; ++i) {
       const std::uint32_t pick = next() % 100;
       text.push_back(pick < 70   ? kSymbols[next() % kSymbols.size()]
                      : pick < 85 ? U' '

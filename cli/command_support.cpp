@@ -39,15 +39,6 @@ std::filesystem::path KeyDirectory(const std::string& option) {
   return option.empty() ? ProgramDirectory() : std::filesystem::path(option);
 }
 
-std::optional<std::string> ReadStandardInput() {
-  std::string bytes;
-  if (!ReadAll(stdin, bytes)) {
-    ReportError(std::string("cannot read standard input: ") + std::strerror(errno));
-    return std::nullopt;
-  }
-  return bytes;
-}
-
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
   std::error_code error;
   if (std::filesystem::is_directory(file, error)) {

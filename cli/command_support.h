@@ -37,10 +37,9 @@ void AddKeyOption(CLI::App& command, std::string& directory);
 // directory of the program's real file (empty when the system cannot say).
 std::filesystem::path KeyDirectory(const std::string& option);
 
-// Whole inputs as bytes, unchanged: line breaks and encodings are the
-// caller's business. On failure they report the cause on standard error and
+// A whole input as bytes, unchanged: line breaks and encodings are the
+// caller's business. On failure it reports the cause on standard error and
 // give nothing.
-std::optional<std::string> ReadStandardInput();
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 
 }  // namespace homofon::cli

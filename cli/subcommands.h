@@ -8,9 +8,9 @@
 // `status`.
 namespace homofon::cli {
 
-// encode and decode: standard input to standard output through a fresh run of
-// the cipher, so the first encode of a text is the same as in a freshly
-// started window.
+// encode and decode: files or standard input to standard output or a file,
+// streamed through a fresh run of the cipher, so the first encode of a text is
+// the same as in a freshly started window.
 void RegisterEncodeCommand(CLI::App& app, ExitStatus& status);
 void RegisterDecodeCommand(CLI::App& app, ExitStatus& status);
 // show: the key as the window loads it, in key text, ready for build.

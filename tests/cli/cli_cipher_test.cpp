@@ -15,9 +15,10 @@ namespace fs = std::filesystem;
 
 class CliCipherTest : public ::testing::Test {
  protected:
+  // Over printable ASCII, so a space is a character the key leaves out.
   static void SetUpTestSuite() {
     key_ = new TemporaryDirectory;
-    const CliRun keygen = RunCli({"keygen", "--key", key_->Path().string()});
+    const CliRun keygen = RunCli({"keygen", "--alphabet", "ascii", "--key", key_->Path().string()});
     ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
   }
   static void TearDownTestSuite() {
@@ -26,7 +27,7 @@ class CliCipherTest : public ::testing::Test {
   }
 
   static CliRun Encode(std::string_view input) {
-    return RunCli({"encode", "--key", key_->Path().string()}, input);
+    return RunCli({"encode", "--quiet", "--key", key_->Path().string()}, input);
   }
   static CliRun Decode(std::string_view input) {
     return RunCli({"decode", "--key", key_->Path().string()}, input);

@@ -1,6 +1,5 @@
-// homofon-cli run in the test's own process: option parsing, the cutting of
-// input into pieces, key generation, and how often a command opens the key's
-// libraries.
+// homofon-cli run in the test's own process: option parsing, key generation, and how often a
+// command opens the key's libraries.
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -13,7 +12,6 @@
 
 #include "cli/homofon_cli.h"
 #include "cli/key_material.h"
-#include "cli/line_chunks.h"
 #include "core/key.h"
 #include "core/key_check.h"
 #include "tests/cli/cli_run.h"
@@ -91,25 +89,6 @@ TEST(CliInProcessTest, KeygenThenEncodeAndDecodeRoundTrip) {
   const InProcessRun decoded = RunInProcess({"decode", "--key", key.Path().string()}, encoded.out);
   ASSERT_EQ(decoded.exit_status, 0) << decoded.err;
   EXPECT_EQ(decoded.out, "Zażółć gęślą jaźń\nżółw 1\n");  // '#' is not in the alphabet
-}
-
-TEST(CliInProcessTest, ChunksEndAfterWholeLineBreaks) {
-  const struct {
-    const char* bytes;
-    std::size_t min_size;
-    std::vector<std::string_view> chunks;
-  } cases[] = {
-      {"", 4, {}},
-      {"ab\ncd\nef", 1, {"ab\n", "cd\n", "ef"}},
-      {"ab\ncd\nef", 4, {"ab\ncd\n", "ef"}},
-      {"abc\r\nd", 4, {"abc\r\n", "d"}},  // CR LF is never cut in two
-      {"abc\rd\r", 4, {"abc\r", "d\r"}},
-      {"abcdef", 2, {"abcdef"}},  // no break: the line is one piece
-      {"\n\n\n", 2, {"\n\n", "\n"}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(cli::SplitIntoLineChunks(c.bytes, c.min_size), c.chunks) << c.bytes;
-  }
 }
 
 TEST(CliInProcessTest, KeyMaterialIsRefusedWithItsReason) {

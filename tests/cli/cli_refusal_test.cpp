@@ -43,27 +43,36 @@ void ExpectFailure(const CliRun& run, int exit_status, const std::string& messag
 struct InvalidUtf8Case {
   const char* name;
   std::string input;
+  std::size_t sound_bytes;  // the lines before the faulty one, which are written
+  std::size_t line;
   std::size_t offset;
 };
 
-TEST(CliRefusalTest, InvalidUtf8NamesTheByteOffsetAndWritesNothing) {
+TEST(CliRefusalTest, InvalidUtf8NamesLineAndByteOffsetAfterWritingTheLinesBeforeIt) {
   const TemporaryDirectory key;
   WriteKeyLibraries(key.Path(), TestKey(), kOwnerOnly);
   // Past the first mebibyte the offset must still count from the start.
   const std::string far_prefix = std::string(3 << 19, 'a') + "\n" + std::string(1000, 'b');
   const InvalidUtf8Case cases[] = {
-      {"a stray byte first", "\xff", 0},
-      {"a truncated sequence", "ab\n\xc3(", 3},
-      {"a surrogate", "ok\xed\xa0\x80", 2},
-      {"an overlong slash", "x\r\n\xc0\xaf", 3},
-      {"sequence cut by a line break", "abc\xe2\x82\n", 3},
-      {"far into a big input", far_prefix + "\x80\n", far_prefix.size()},
+      {"a stray byte first", "\xff", 0, 1, 0},
+      {"a truncated sequence", "ab\n\xc3(", 3, 2, 3},
+      {"a surrogate", "ok\xed\xa0\x80", 0, 1, 2},
+      {"an overlong slash", "x\r\n\xc0\xaf", 3, 2, 3},
+      {"sequence cut by a line break", "abc\xe2\x82\n", 0, 1, 3},
+      {"sequence cut by the end", "abc\n\xe2\x82", 4, 2, 4},
+      {"far into a big input", far_prefix + "\x80\n", (3 << 19) + 1, 2, far_prefix.size()},
   };
   for (const char* command : {"encode", "decode"}) {
     for (const InvalidUtf8Case& c : cases) {
       SCOPED_TRACE(std::string(command) + ": " + c.name);
-      ExpectFailure(RunCli({command, "--key", key.Path().string()}, c.input), 2,
-                    "not valid UTF-8 at byte offset " + std::to_string(c.offset) + "\n");
+      const std::vector<std::string> args{command, "--key", key.Path().string()};
+      const CliRun run = RunCli(args, c.input);
+      EXPECT_EQ(run.exit_status, 2) << run.err;
+      EXPECT_EQ(run.err, "homofon-cli: standard input, line " + std::to_string(c.line) +
+                             ": not valid UTF-8 at byte offset " + std::to_string(c.offset) + "\n");
+      const CliRun sound = RunCli(args, c.input.substr(0, c.sound_bytes));
+      ASSERT_EQ(sound.exit_status, 0);
+      EXPECT_TRUE(run.out == sound.out) << run.out.size() << " bytes written";
     }
   }
 }
