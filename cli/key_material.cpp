@@ -4,13 +4,13 @@
 #include <map>
 #include <set>
 
+#include "core/line_list.h"
+
 namespace homofon::cli {
 
 namespace {
 
 constexpr char32_t kByteOrderMark = U'\uFEFF';
-
-bool IsLineBreak(char32_t c) { return c == U'\r' || c == U'\n'; }
 
 // A character for an error line; invisible ones by their code point.
 std::string Show(char32_t c) {

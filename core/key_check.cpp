@@ -1,5 +1,9 @@
 #include "core/key_check.h"
 
+#include <algorithm>
+
+#include "core/line_list.h"
+
 #include <cstdio>
 #include <map>
 #include <string_view>
@@ -37,7 +41,7 @@ std::string Characters(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " character" : " characters");
 }
 
-bool HasLineBreak(TextView text) { return text.find_first_of(U"\r\n") != TextView::npos; }
+bool HasLineBreak(TextView text) { return std::any_of(text.begin(), text.end(), IsLineBreak); }
 
 KeyProblem LibraryProblem(const std::filesystem::path& directory, std::string_view name,
                           const LibraryFinding& finding) {

@@ -1,5 +1,7 @@
 #include "core/text_stream.h"
 
+#include "core/line_list.h"
+
 namespace homofon {
 
 TextStream::TextStream(ByteSink& sink, const StreamOptions& options)
@@ -51,9 +53,7 @@ bool TextStream::Feed(std::string_view piece) {
       carry_offset_ = piece_offset_ + i;
       break;
     }
-    character_offset_ = piece_offset_ + i;
-    Character(character.code_point);
-    ++line_characters_;
+    TakeCharacter(character.code_point, piece_offset_ + i);
     i += static_cast<std::size_t>(character.length);
   }
   if (Failed()) return false;
@@ -73,9 +73,7 @@ std::size_t TextStream::CompleteCarry(std::string_view piece) {
     }
     if (character.length > 0) {
       carry_length_ = 0;
-      character_offset_ = carry_offset_;
-      Character(character.code_point);
-      ++line_characters_;
+      TakeCharacter(character.code_point, carry_offset_);
       return used;
     }
   }
@@ -92,6 +90,18 @@ bool TextStream::Finish() {
   if (Failed()) return false;
   output_.Flush();
   return true;
+}
+
+void TextStream::TakeCharacter(char32_t c, std::uint64_t offset) {
+  // The breaks beyond CR and LF are characters of several bytes, so they come
+  // this way rather than through the byte loop.
+  if (IsLineBreak(c)) {
+    EndLine();
+    return;
+  }
+  character_offset_ = offset;
+  Character(c);
+  ++line_characters_;
 }
 
 void TextStream::EndLine() {

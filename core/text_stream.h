@@ -58,7 +58,7 @@ struct StreamOptions {
 
 // UTF-8 text read in pieces of any size, as from a pipe: a piece may end
 // inside a character, between CR and LF or inside a line of any length. Lines
-// end at CR LF, LF or CR, as MemoryLineList reads them, and each gives one
+// end where MemoryLineList ends them (IsLineBreak, CR LF as one), and each gives one
 // output line ending with LF; a text that ends with a line break has no empty
 // line after it, and an empty text has no line. Memory stays bounded whatever
 // the input: the stream never holds a whole line.
@@ -113,6 +113,9 @@ class TextStream {
   // Completes a character cut short by the last piece; returns the bytes of
   // `piece` it used, or `piece.size()` when it is still incomplete.
   std::size_t CompleteCarry(std::string_view piece);
+  // A character of several bytes, at `offset`: a line break or one for
+  // Character.
+  void TakeCharacter(char32_t c, std::uint64_t offset);
   void EndLine();
 
   StreamError error_;

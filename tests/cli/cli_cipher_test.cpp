@@ -49,6 +49,7 @@ TEST_F(CliCipherTest, DecodeGivesBackTheInputLessWhatIsOutsideTheAlphabet) {
       {"spaces dropped", "Hello, World!\n", "Hello,World!\n"},
       {"no final line break", "abc", "abc\n"},
       {"CR LF, CR and LF", "a b\r\nc\rd\ne", "ab\nc\nd\ne\n"},
+      {"line and paragraph separators", "ab\u2028cd\u2029e\n", "ab\ncd\ne\n"},
       {"empty lines kept", "\n\nx\n\n", "\n\nx\n\n"},
       {"only line breaks", "\r\n\r\n", "\n\n"},
       {"empty input", "", ""},
