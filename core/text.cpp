@@ -22,37 +22,16 @@ Utf8DecodeResult DecodeUtf8(std::string_view bytes) {
       ++i;
       continue;
     }
-    std::size_t length = 0;
-    char32_t code_point = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      code_point = lead & 0x1F;
-      minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      code_point = lead & 0x0F;
-      minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      code_point = lead & 0x07;
-      minimum = 0x10000;
-    }
-    bool valid = length != 0 && size - i >= length;
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto byte = static_cast<unsigned char>(bytes[i + k]);
-      valid = IsContinuation(byte);
-      code_point = (code_point << 6) | (byte & 0x3F);
-    }
-    valid = valid && code_point >= minimum && code_point <= 0x10FFFF &&
-            !(code_point >= 0xD800 && code_point <= 0xDFFF);
-    if (!valid) {
+    // A character cut short by the end of the text is as invalid as any.
+    const Utf8Character character =
+        ReadUtf8Character(reinterpret_cast<const unsigned char*>(bytes.data()) + i, size - i);
+    if (character.length <= 0) {
       result.ok = false;
       result.error_offset = i;
       return result;
     }
-    result.text.push_back(code_point);
-    i += length;
+    result.text.push_back(character.code_point);
+    i += static_cast<std::size_t>(character.length);
   }
   return result;
 }
