@@ -1,8 +1,8 @@
 // "Koduj" and "Dekoduj" driven through the real window, offscreen, on a
 // generated 5 MiB text, each beside its floor: what the widget itself costs to
 // take the same output in one setPlainText into a fresh area. The commands add
-// reading the source area, the cipher and the conversions; the target is at
-// most 1.5 times the floor.
+// reading the source area, the cipher and the conversions; the targets are
+// Koduj within 1.5 times its floor and Dekoduj within 1.3.
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   for (const auto& [name, time] : homofon::bench::RunAndCollect(&argc, argv)) {
     seconds[name.substr(0, name.find('/'))] = time;
   }
-  std::printf("\nText: %zu characters; target: each command within 1.5 times its floor.\n",
+  std::printf("\nText: %zu characters; targets: Koduj within 1.5 times its floor, Dekoduj within 1.3.\n",
               homofon::bench::kTextSize);
   for (const char* command : {"BM_Koduj", "BM_Dekoduj"}) {
     const auto time = seconds.find(command);
