@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/key_check.h"
+#include "core/key_store.h"
 
 namespace homofon::cli {
 
@@ -12,16 +13,29 @@ namespace {
 
 ExitStatus RunCheck(const std::string& key_option) {
   const std::filesystem::path directory = KeyDirectory(key_option);
+  if (const ExitStatus usable = CheckKeyDirectoryForReading(directory);
+      usable == ExitStatus::kBadInput) {
+    return usable;
+  }
   const KeyReading reading = ReadKey(directory);
   const std::vector<KeyProblem> problems = CheckKeyReading(directory, reading);
   for (const KeyProblem& problem : problems) std::cout << problem.description << '\n';
+  // Not a fault of the key, but a sign that a write was cut short here.
+  for (const std::filesystem::path& leftover : FindLeftoverTemporaries(directory)) {
+    std::cout << "note: " << leftover.filename().string()
+              << " is a temporary file left by an interrupted keygen or build; the next one "
+                 "removes it\n";
+  }
   std::cout << "fingerprint: " << KeyFingerprint(reading.key) << '\n';
   const std::size_t count = problems.size();
   if (count == 0) {
     std::cout << "the key is sound\n" << std::flush;
     return ExitStatus::kOk;
   }
+  const std::string where = directory.string();
   std::cout << "the key is not sound: " << count << (count == 1 ? " problem\n" : " problems\n")
+            << "to replace it: homofon-cli keygen --force --key " << where
+            << ", or homofon-cli build --force --key " << where << " KEYFILE\n"
             << std::flush;
   return ExitStatus::kKeyProblem;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/key_trust.h"
 #include "cli/line_chunks.h"
 #include "core/commands.h"
 #include "core/key_check.h"
@@ -16,8 +17,7 @@ namespace {
 
 // Nothing may reach standard output for an input that turns out invalid
 // further on, so the whole input is checked before any of it is enciphered.
-bool IsValidUtf8(const std::vector<std::string_view>& chunks) {
-  std::size_t offset = 0;
+bool IsValidUtf8(const std::vector<std::string_view>& chunks, std::size_t offset) {
   for (const std::string_view chunk : chunks) {
     const Utf8DecodeResult decoded = DecodeUtf8(chunk);
     if (!decoded.ok) {
@@ -44,18 +44,25 @@ bool WriteLines(const MemoryLineList& lines) {
 
 ExitStatus RunCipherFilter(Direction direction, const std::string& key_option) {
   const std::filesystem::path directory = KeyDirectory(key_option);
+  if (const ExitStatus usable = CheckKeyDirectoryForReading(directory); usable != ExitStatus::kOk) {
+    return usable;
+  }
   // The window reads a library that does not open as an empty key and says
   // nothing; here that would turn a message into empty lines, so it is
   // refused, from the one reading of the key that the command then uses.
   CipherState state;
-  const std::vector<KeyProblem> problems = CheckKeyFindings(directory, state.LoadTables(directory));
-  for (const KeyProblem& problem : problems) ReportError(problem.description);
-  if (!problems.empty()) return ExitStatus::kKeyProblem;
+  const KeyFindings findings = state.LoadTables(directory);
+  if (JudgeKeyForUse(directory, {state.Tables(), findings}) != ExitStatus::kOk) {
+    return ExitStatus::kKeyProblem;
+  }
 
   const std::optional<std::string> bytes = ReadStandardInput();
   if (!bytes) return ExitStatus::kBadInput;
-  const std::vector<std::string_view> chunks = SplitIntoLineChunks(*bytes, kLineChunkSize);
-  if (!IsValidUtf8(chunks)) return ExitStatus::kBadInput;
+  // A byte-order mark that an editor put first is not text.
+  std::string_view text = *bytes;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  const std::vector<std::string_view> chunks = SplitIntoLineChunks(text, kLineChunkSize);
+  if (!IsValidUtf8(chunks, bytes->size() - text.size())) return ExitStatus::kBadInput;
 
   // The text goes through as one command would take it, but a chunk of lines
   // at a time, so a big input is never held whole as code points. That
@@ -71,11 +78,7 @@ ExitStatus RunCipherFilter(Direction direction, const std::string& key_option) {
     }
     if (!WriteLines(target)) break;
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    ReportError("cannot write standard output");
-    return ExitStatus::kKeyProblem;
-  }
-  return ExitStatus::kOk;
+  return FinishStandardOutput(ExitStatus::kOk);
 }
 
 }  // namespace homofon::cli

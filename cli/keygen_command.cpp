@@ -29,7 +29,7 @@ ExitStatus RunKeygen(const KeygenOptions& options) {
   if (options.alphabet_file.empty()) {
     key.alphabet = DefaultAlphabet();
   } else {
-    const std::optional<std::string> bytes = ReadWholeFile(options.alphabet_file);
+    const std::optional<std::string> bytes = ReadSmallFile(options.alphabet_file, "an alphabet file");
     if (!bytes) return ExitStatus::kBadInput;
     const AlphabetParse alphabet = ParseAlphabetFile(*bytes);
     if (!alphabet.alphabet) {
@@ -74,7 +74,8 @@ void RegisterKeygenCommand(CLI::App& app, ExitStatus& status) {
                    "UTF-8 file of exactly 94 distinct symbols in row order. Line breaks are "
                    "ignored, every other character (spaces and tabs too) is a symbol. Default: "
                    "the printable ASCII characters ! to ~")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(NotEmpty());
   command->add_flag("--force", options->force, "Replace libraries already in the key directory");
   command->callback([&status, options] { status = RunKeygen(*options); });
 }
