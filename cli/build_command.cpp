@@ -52,8 +52,7 @@ ExitStatus RunBuild(const BuildOptions& options) {
     return written;
   }
   std::cout << "key written to " << directory.string()
-            << ", fingerprint: " << KeyFingerprint(parsed.key) << '\n'
-            << std::flush;
+            << ", fingerprint: " << KeyFingerprint(parsed.key) << '\n';
   return ExitStatus::kOk;
 }
 

@@ -29,14 +29,13 @@ ExitStatus RunCheck(const std::string& key_option) {
   std::cout << "fingerprint: " << KeyFingerprint(reading.key) << '\n';
   const std::size_t count = problems.size();
   if (count == 0) {
-    std::cout << "the key is sound\n" << std::flush;
+    std::cout << "the key is sound\n";
     return ExitStatus::kOk;
   }
   const std::string where = directory.string();
   std::cout << "the key is not sound: " << count << (count == 1 ? " problem\n" : " problems\n")
             << "to replace it: homofon-cli keygen --force --key " << where
-            << ", or homofon-cli build --force --key " << where << " KEYFILE\n"
-            << std::flush;
+            << ", or homofon-cli build --force --key " << where << " KEYFILE\n";
   return ExitStatus::kKeyProblem;
 }
 

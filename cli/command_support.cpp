@@ -66,12 +66,16 @@ ExitStatus CheckKeyDirectoryForReading(const std::filesystem::path& directory) {
 }
 
 ExitStatus FinishStandardOutput(ExitStatus status) {
+  // Commands leave the flushing to this point, so that the reason is known
+  // here; a write that failed earlier (more than a buffer of output) left it
+  // in errno, unless something else has failed since.
+  const bool failed_earlier = std::ferror(stdout) || !std::cout.good();
+  const int earlier_error = errno;
   errno = 0;
   std::cout.flush();
   const bool flushed = std::fflush(stdout) == 0;
-  const int error = errno;
+  const int error = errno != 0 ? errno : failed_earlier ? earlier_error : 0;
   if (flushed && !std::ferror(stdout) && std::cout.good()) return status;
-  // An earlier write may have failed with a reason that is gone by now.
   ReportError(std::string("cannot write standard output: ") +
               (error != 0 ? std::strerror(error) : "a write failed"));
   std::clearerr(stdout);

@@ -47,8 +47,7 @@ ExitStatus RunKeygen(const KeygenOptions& options) {
     return written;
   }
   std::cout << "new key written to " << directory.string()
-            << ", fingerprint: " << KeyFingerprint(key) << '\n'
-            << std::flush;
+            << ", fingerprint: " << KeyFingerprint(key) << '\n';
   return ExitStatus::kOk;
 }
 

@@ -20,7 +20,7 @@ ExitStatus RunShow(const std::string& key_option) {
   if (const ExitStatus judged = JudgeKeyForUse(directory, reading); judged != ExitStatus::kOk) {
     return judged;
   }
-  std::cout << FormatKeyText(reading.key) << std::flush;
+  std::cout << FormatKeyText(reading.key);
   return ExitStatus::kOk;
 }
 

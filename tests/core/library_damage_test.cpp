@@ -1,0 +1,111 @@
+// A library cut short anywhere either does not open, or opens with its damage
+// named, or reads every string whole: never a silent part of a key.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "core/key.h"
+#include "core/key_check.h"
+#include "tests/support/test_key.h"
+
+namespace homofon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "homofon_damage_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+  }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string Read(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void Write(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(LibraryDamageTest, EveryCutOfTheCodeLibraryIsRefusedNamedOrHarmless) {
+  const ScratchDirectory directory;
+  Key key;
+  FillTestKey(key.alphabet, key.code_table);
+  WriteKeyLibraries(directory.path(), key, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path codes = directory.path() / kCodeLibraryName;
+  const std::string whole = Read(codes);
+  std::size_t refused = 0;
+  std::size_t named = 0;
+  for (std::size_t length = 0; length < whole.size(); ++length) {
+    Write(codes, whole.substr(0, length));
+    const KeyReading reading = ReadKey(directory.path());
+    const LibraryFinding& finding = reading.findings.code_table;
+    if (!finding.Opened()) {
+      ++refused;
+    } else if (!finding.damage.empty()) {
+      ++named;
+      EXPECT_FALSE(CheckKeyFindings(directory.path(), reading.findings).empty());
+    } else {
+      // Only padding was cut: the whole key and its mark read as written.
+      SCOPED_TRACE("cut to " + std::to_string(length) + " of " + std::to_string(whole.size()));
+      ASSERT_EQ(reading.key.code_table, key.code_table);
+      EXPECT_TRUE(CheckKeyFindings(directory.path(), reading.findings).empty());
+    }
+  }
+  // The cuts go through every part of the file: headers, tree and blocks.
+  EXPECT_GT(refused, 0u);
+  EXPECT_GT(named, 0u);
+}
+
+struct SwapCase {
+  const char* name;
+  bool alphabet_as_codes;
+  bool codes_as_alphabet;
+  const char* message;
+};
+
+TEST(LibraryDamageTest, LibrariesOfTheWrongKindAreNamed) {
+  const SwapCase cases[] = {
+      {"both swapped", true, true, "the two libraries look swapped"},
+      {"codes under the alphabet's name", true, false,
+       "AlfabetDLL.dll holds strings up to 282, as a code library does"},
+      {"an alphabet under the codes' name", false, true,
+       "ListaKodowDL.dll holds none beyond 94, as an alphabet library does"},
+  };
+  Key key;
+  FillTestKey(key.alphabet, key.code_table);
+  const ScratchDirectory source;
+  WriteKeyLibraries(source.path(), key, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string alphabet = Read(source.path() / kAlphabetLibraryName);
+  const std::string codes = Read(source.path() / kCodeLibraryName);
+  for (const SwapCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScratchDirectory directory;
+    Write(directory.path() / kAlphabetLibraryName, c.alphabet_as_codes ? codes : alphabet);
+    Write(directory.path() / kCodeLibraryName, c.codes_as_alphabet ? alphabet : codes);
+    const std::vector<KeyProblem> problems =
+        CheckKeyFindings(directory.path(), ReadKey(directory.path()).findings);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0].kind, KeyProblemKind::kLibrariesSwapped);
+    EXPECT_NE(problems[0].description.find(c.message), std::string::npos)
+        << problems[0].description;
+  }
+}
+
+}  // namespace
+}  // namespace homofon::testing
