@@ -34,8 +34,10 @@ ExitStatus RunBuild(const BuildOptions& options) {
       ReportError(options.key_file + ":" + std::to_string(problem.entry.row) + ": " +
                   problem.description);
     }
-    ReportError("nothing written: the libraries cannot hold these entries as they are; change "
-                "them in " + options.key_file);
+    ReportError(
+        "nothing written: the libraries cannot hold these entries as they are; change "
+        "them in " +
+        options.key_file);
     return ExitStatus::kBadInput;
   }
   const std::vector<KeyProblem> problems = CheckKey(parsed.key);

@@ -29,7 +29,9 @@ void ReportError(std::string_view line) { std::cerr << "homofon-cli: " << line <
 
 const CLI::Validator& NotEmpty() {
   static const CLI::Validator validator(
-      [](std::string& value) { return value.empty() ? std::string("must not be empty") : std::string(); },
+      [](std::string& value) {
+        return value.empty() ? std::string("must not be empty") : std::string();
+      },
       "", "NOT_EMPTY");
   return validator;
 }

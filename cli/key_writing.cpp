@@ -24,8 +24,8 @@ ExitStatus WriteKey(const fs::path& directory, const Key& key, bool force) {
       if (result.existing.size() == 2) names += " and " + result.existing.back();
       ReportError(directory.string() + " already holds " + names +
                   "; nothing written. They may hold the only copy of a key: keep a copy "
-                  "(homofon-cli show --key " + directory.string() +
-                  " > FILE), then add --force to replace them");
+                  "(homofon-cli show --key " +
+                  directory.string() + " > FILE), then add --force to replace them");
       return ExitStatus::kKeyProblem;
     }
     case KeyWriteOutcome::kFailed:

@@ -29,7 +29,8 @@ ExitStatus RunKeygen(const KeygenOptions& options) {
   if (options.alphabet_file.empty()) {
     key.alphabet = DefaultAlphabet();
   } else {
-    const std::optional<std::string> bytes = ReadSmallFile(options.alphabet_file, "an alphabet file");
+    const std::optional<std::string> bytes =
+        ReadSmallFile(options.alphabet_file, "an alphabet file");
     if (!bytes) return ExitStatus::kBadInput;
     const AlphabetParse alphabet = ParseAlphabetFile(*bytes);
     if (!alphabet.alphabet) {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <map>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 namespace homofon {
 
@@ -81,16 +81,16 @@ std::vector<KeyProblem> CheckKeyFindings(const std::filesystem::path& directory,
   const std::string where = directory.string();
   const std::string alphabet_file = std::string(kAlphabetLibraryName);
   const std::string code_file = std::string(kCodeLibraryName);
-  for (const auto& [name, finding] :
-       {std::pair{kAlphabetLibraryName, &findings.alphabet}, {kCodeLibraryName, &findings.code_table}}) {
+  for (const auto& [name, finding] : {std::pair{kAlphabetLibraryName, &findings.alphabet},
+                                      {kCodeLibraryName, &findings.code_table}}) {
     if (!finding->Opened()) {
       problems.push_back(LibraryProblem(directory, name, *finding));
     } else if (!finding->damage.empty()) {
-      problems.push_back({KeyProblemKind::kLibraryDamaged,
-                          {},
-                          {},
-                          std::string(name) + " in " + where + " is damaged: " +
-                              Joined(finding->damage)});
+      problems.push_back(
+          {KeyProblemKind::kLibraryDamaged,
+           {},
+           {},
+           std::string(name) + " in " + where + " is damaged: " + Joined(finding->damage)});
     }
   }
   if (!findings.BothOpened()) return problems;
@@ -106,10 +106,11 @@ std::vector<KeyProblem> CheckKeyFindings(const std::filesystem::path& directory,
              ", as a code library does";
     }
     if (codes_hold_alphabet) {
-      what += (what.empty() ? "" : ", and ") + code_file + " holds " +
-              (codes.highest_table_id == 0 ? std::string("no string")
-                                           : "none beyond " + std::to_string(codes.highest_table_id)) +
-              ", as an alphabet library does";
+      what +=
+          (what.empty() ? "" : ", and ") + code_file + " holds " +
+          (codes.highest_table_id == 0 ? std::string("no string")
+                                       : "none beyond " + std::to_string(codes.highest_table_id)) +
+          ", as an alphabet library does";
     }
     const bool both = alphabet_holds_codes && codes_hold_alphabet;
     problems.push_back({KeyProblemKind::kLibrariesSwapped,
@@ -234,9 +235,11 @@ std::vector<KeyProblem> CheckKeyReadsBack(const Key& key) {
     const std::string why = entry.find(U'\0') != Text::npos
                                 ? " holds a NUL character, where a library string ends"
                                 : " is longer than " + Characters(kMaxStringLength);
-    problems.push_back({KeyProblemKind::kEntryChangedByLibrary, where, {},
-                        name + " " + Quote(entry) + why + ", so the library would give back " +
-                            Quote(read_back)});
+    problems.push_back(
+        {KeyProblemKind::kEntryChangedByLibrary,
+         where,
+         {},
+         name + " " + Quote(entry) + why + ", so the library would give back " + Quote(read_back)});
   };
   for (int row = 1; row <= kSymbolRows; ++row) {
     check(key.alphabet[row], {row, 0}, RowName(row) + ": the Alphabet entry");

@@ -14,9 +14,9 @@ enum class KeyProblemKind {
   kLibraryMissing,
   kLibraryUnreadable,
   kLibraryMalformed,
-  kLibraryDamaged,          // opened, but part of it is not well-formed
-  kLibrariesSwapped,        // the alphabet holds codes, or the codes only an alphabet
-  kLibrariesOfTwoKeys,      // their pair marks differ: a mixed pair
+  kLibraryDamaged,      // opened, but part of it is not well-formed
+  kLibrariesSwapped,    // the alphabet holds codes, or the codes only an alphabet
+  kLibrariesOfTwoKeys,  // their pair marks differ: a mixed pair
   kEmptyEntry,
   kSymbolNotOneCharacter,   // never matches an input character
   kSymbolInTwoRows,         // one character would encode with two codes

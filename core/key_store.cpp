@@ -109,8 +109,7 @@ void SetKeyWriteStepHook(std::function<void(KeyWriteStep, std::string_view)> hoo
 std::vector<fs::path> FindLeftoverTemporaries(const fs::path& directory) {
   std::vector<fs::path> found;
   std::error_code error;
-  for (fs::directory_iterator it(directory, error), end; !error && it != end;
-       it.increment(error)) {
+  for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
     if (IsTemporaryName(it->path().filename().string())) found.push_back(it->path());
   }
   return found;

@@ -45,11 +45,11 @@ std::vector<std::filesystem::path> FindLeftoverTemporaries(const std::filesystem
 
 // The steps of a write, in the order they run for each library.
 enum class KeyWriteStep {
-  kCreate,       // a temporary file
-  kWrite,        // its bytes
-  kFlush,        // to the disk
-  kKeepOld,      // a copy of the library it replaces (with `replace`)
-  kInstall,      // the rename into place
+  kCreate,   // a temporary file
+  kWrite,    // its bytes
+  kFlush,    // to the disk
+  kKeepOld,  // a copy of the library it replaces (with `replace`)
+  kInstall,  // the rename into place
   kSyncDirectory,
 };
 

@@ -107,7 +107,8 @@ StringLibrary StringLibrary::Open(const std::filesystem::path& file) {
     if (id > kPreloadedBlocks) break;
     std::string damage;
     image->preloaded.emplace(id, DecodeBlock(image->reader, location, &damage));
-    if (!damage.empty() && finding.damage.size() < 8) finding.damage.push_back("string block " + std::to_string(id) + ": " + damage);
+    if (!damage.empty() && finding.damage.size() < 8)
+      finding.damage.push_back("string block " + std::to_string(id) + ": " + damage);
   }
   return StringLibrary(std::move(finding), std::move(image));
 }

@@ -314,7 +314,8 @@ std::optional<StringBlockIndex> FindStringBlocks(ImageReader& reader, std::strin
     }
     const std::optional<DataEntry> data = tree.Data(chosen->target);
     if (!data) {
-      NoteDamage(damage, "the data entry of " + BlockName(block.name) + " lies outside its section");
+      NoteDamage(damage,
+                 "the data entry of " + BlockName(block.name) + " lies outside its section");
       continue;
     }
     std::optional<BlockLocation> location = MapRva(headers->sections, data->rva, reader.FileSize());

@@ -19,7 +19,8 @@ DirectoryLock DirectoryLock::Acquire(const std::filesystem::path& directory) {
     const HANDLE handle =
         ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                       FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) return DirectoryLock(reinterpret_cast<std::intptr_t>(handle));
+    if (handle != INVALID_HANDLE_VALUE)
+      return DirectoryLock(reinterpret_cast<std::intptr_t>(handle));
     const DWORD error = ::GetLastError();
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) {
       throw std::system_error(static_cast<int>(error), std::system_category(),

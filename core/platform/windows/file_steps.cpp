@@ -71,7 +71,8 @@ void RenameNoReplace(const std::filesystem::path& from, const std::filesystem::p
 }
 
 void RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!::MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ThrowLastError("cannot replace " + to.string());
   }
 }
