@@ -13,8 +13,7 @@ namespace {
 
 ExitStatus RunCheck(const std::string& key_option) {
   const std::filesystem::path directory = KeyDirectory(key_option);
-  if (const ExitStatus usable = CheckKeyDirectoryForReading(directory);
-      usable == ExitStatus::kBadInput) {
+  if (const ExitStatus usable = CheckKeyDirectoryForReading(directory); usable != ExitStatus::kOk) {
     return usable;
   }
   const KeyReading reading = ReadKey(directory);
@@ -45,8 +44,8 @@ void RegisterCheckCommand(CLI::App& app, ExitStatus& status) {
   auto key_option = std::make_shared<std::string>();
   CLI::App* command = app.add_subcommand(
       "check",
-      "Check the key as the window reads it: libraries that are missing, unreadable or "
-      "malformed; empty entries; alphabet entries that are not one character; a symbol in two "
+      "Check the key as the window reads it: libraries that are missing, unreadable, "
+      "malformed or damaged, that look swapped or that belong to different keys; empty entries; alphabet entries that are not one character; a symbol in two "
       "rows; codes that are not three characters or hold a line break; a code used twice. "
       "Prints the key's fingerprint (the first 16 hex digits of the SHA-256 of its key text), "
       "which two people can compare without showing the key.");
