@@ -200,8 +200,8 @@ KeyWriteResult WriteKeyPair(const fs::path& directory, const Key& key, fs::perms
       throw;
     }
   } catch (const std::system_error& error) {
-    if (error.code() == std::errc::file_exists) {
-      // Another writer that does not take the lock got there first.
+    if (error.code() == std::errc::file_exists && !replace && !result.existing.empty()) {
+      // A writer that does not take the lock got there first.
       result.outcome = KeyWriteOutcome::kLibrariesExist;
       return result;
     }
