@@ -19,17 +19,32 @@ struct BuildOptions {
 };
 
 ExitStatus RunBuild(const BuildOptions& options) {
-  const std::optional<std::string> bytes = ReadWholeFile(options.key_file);
+  const std::optional<std::string> bytes = ReadSmallFile(options.key_file, "a key file");
   if (!bytes) return ExitStatus::kBadInput;
   const KeyParseResult parsed = ParseKeyText(*bytes);
   if (!parsed.ok) {
     ReportError(options.key_file + ":" + std::to_string(parsed.error_line) + ": " + parsed.error);
     return ExitStatus::kBadInput;
   }
+  // What the libraries would give back is what check, the fingerprint and
+  // every correspondent see, so an entry they would change is refused, even
+  // with --force.
+  if (const std::vector<KeyProblem> changed = CheckKeyReadsBack(parsed.key); !changed.empty()) {
+    for (const KeyProblem& problem : changed) {
+      ReportError(options.key_file + ":" + std::to_string(problem.entry.row) + ": " +
+                  problem.description);
+    }
+    ReportError(
+        "nothing written: the libraries cannot hold these entries as they are; change "
+        "them in " +
+        options.key_file);
+    return ExitStatus::kBadInput;
+  }
   const std::vector<KeyProblem> problems = CheckKey(parsed.key);
   for (const KeyProblem& problem : problems) ReportError(problem.description);
   if (!problems.empty() && !options.force) {
-    ReportError("the key is not sound; nothing written (--force builds it anyway)");
+    ReportError("the key is not sound; nothing written (fix " + options.key_file +
+                ", or add --force to build it anyway)");
     return ExitStatus::kKeyProblem;
   }
 
@@ -39,8 +54,7 @@ ExitStatus RunBuild(const BuildOptions& options) {
     return written;
   }
   std::cout << "key written to " << directory.string()
-            << ", fingerprint: " << KeyFingerprint(parsed.key) << '\n'
-            << std::flush;
+            << ", fingerprint: " << KeyFingerprint(parsed.key) << '\n';
   return ExitStatus::kOk;
 }
 
@@ -54,7 +68,9 @@ void RegisterBuildCommand(CLI::App& app, ExitStatus& status) {
       "directory (mode 0600). A key that check would reject is refused.");
   command->footer(kExitStatusFooter);
   AddKeyOption(*command, options->key);
-  command->add_option("KEYFILE", options->key_file, "The key text, UTF-8")->required();
+  command->add_option("KEYFILE", options->key_file, "The key text, UTF-8, at most 1 MB")
+      ->required()
+      ->check(NotEmpty());
   command->add_flag("--force", options->force,
                     "Build even a key that check would reject, and replace libraries already "
                     "in the key directory");

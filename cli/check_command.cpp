@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/key_check.h"
+#include "core/key_store.h"
 
 namespace homofon::cli {
 
@@ -12,17 +13,28 @@ namespace {
 
 ExitStatus RunCheck(const std::string& key_option) {
   const std::filesystem::path directory = KeyDirectory(key_option);
+  if (const ExitStatus usable = CheckKeyDirectoryForReading(directory); usable != ExitStatus::kOk) {
+    return usable;
+  }
   const KeyReading reading = ReadKey(directory);
   const std::vector<KeyProblem> problems = CheckKeyReading(directory, reading);
   for (const KeyProblem& problem : problems) std::cout << problem.description << '\n';
+  // Not a fault of the key, but a sign that a write was cut short here.
+  for (const std::filesystem::path& leftover : FindLeftoverTemporaries(directory)) {
+    std::cout << "note: " << leftover.filename().string()
+              << " is a temporary file left by an interrupted keygen or build; the next one "
+                 "removes it\n";
+  }
   std::cout << "fingerprint: " << KeyFingerprint(reading.key) << '\n';
   const std::size_t count = problems.size();
   if (count == 0) {
-    std::cout << "the key is sound\n" << std::flush;
+    std::cout << "the key is sound\n";
     return ExitStatus::kOk;
   }
+  const std::string where = directory.string();
   std::cout << "the key is not sound: " << count << (count == 1 ? " problem\n" : " problems\n")
-            << std::flush;
+            << "to replace it: homofon-cli keygen --force --key " << where
+            << ", or homofon-cli build --force --key " << where << " KEYFILE\n";
   return ExitStatus::kKeyProblem;
 }
 
@@ -32,8 +44,8 @@ void RegisterCheckCommand(CLI::App& app, ExitStatus& status) {
   auto key_option = std::make_shared<std::string>();
   CLI::App* command = app.add_subcommand(
       "check",
-      "Check the key as the window reads it: libraries that are missing, unreadable or "
-      "malformed; empty entries; alphabet entries that are not one character; a symbol in two "
+      "Check the key as the window reads it: libraries that are missing, unreadable, "
+      "malformed or damaged, that look swapped or that belong to different keys; empty entries; alphabet entries that are not one character; a symbol in two "
       "rows; codes that are not three characters or hold a line break; a code used twice. "
       "Prints the key's fingerprint (the first 16 hex digits of the SHA-256 of its key text), "
       "which two people can compare without showing the key.");

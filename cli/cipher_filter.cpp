@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "cli/key_trust.h"
 #include "cli/left_out_report.h"
 #include "cli/output_file.h"
 #include "cli/progress_line.h"
@@ -110,13 +111,17 @@ void AddTotals(const TextStream& stream, const std::string& input, LeftOutTotals
 
 ExitStatus RunCipherFilter(const FilterOptions& options) {
   const std::filesystem::path directory = KeyDirectory(options.key_option);
+  if (const ExitStatus usable = CheckKeyDirectoryForReading(directory); usable != ExitStatus::kOk) {
+    return usable;
+  }
   // The window reads a library that does not open as an empty key and says
   // nothing; here that would turn a message into empty lines, so it is
   // refused, from the one reading of the key that the command then uses.
   CipherState state;
-  const std::vector<KeyProblem> problems = CheckKeyFindings(directory, state.LoadTables(directory));
-  for (const KeyProblem& problem : problems) ReportError(problem.description);
-  if (!problems.empty()) return ExitStatus::kKeyProblem;
+  const KeyFindings findings = state.LoadTables(directory);
+  if (JudgeKeyForUse(directory, {state.Tables(), findings}) != ExitStatus::kOk) {
+    return ExitStatus::kKeyProblem;
+  }
 
   const std::string output_name = options.output.empty() ? "standard output" : options.output;
   std::string create_error;

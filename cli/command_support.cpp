@@ -27,30 +27,92 @@ bool ReadAll(std::FILE* stream, std::string& bytes) {
 
 void ReportError(std::string_view line) { std::cerr << "homofon-cli: " << line << '\n'; }
 
+const CLI::Validator& NotEmpty() {
+  static const CLI::Validator validator(
+      [](std::string& value) {
+        return value.empty() ? std::string("must not be empty") : std::string();
+      },
+      "", "NOT_EMPTY");
+  return validator;
+}
+
 void AddKeyOption(CLI::App& command, std::string& directory) {
   command
       .add_option("--key", directory,
                   "Directory of the two key libraries (default: the directory of this "
                   "program's real file, where the window finds its key)")
-      ->type_name("DIR");
+      ->type_name("DIR")
+      ->check(NotEmpty());
+}
+
+ExitStatus CheckKeyDirectoryForReading(const std::filesystem::path& directory) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(directory, error);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    ReportError("the key directory " + directory.string() +
+                " does not exist; homofon-cli keygen --key " + directory.string() +
+                " makes a key there");
+    return ExitStatus::kKeyProblem;
+  }
+  if (error) {
+    ReportError("cannot use the key directory " + directory.string() + ": " + error.message());
+    return ExitStatus::kKeyProblem;
+  }
+  if (status.type() != std::filesystem::file_type::directory) {
+    ReportError(directory.string() +
+                " is not a directory; --key names the directory that holds the two key "
+                "libraries");
+    return ExitStatus::kBadInput;
+  }
+  return ExitStatus::kOk;
+}
+
+ExitStatus FinishStandardOutput(ExitStatus status) {
+  // Commands leave the flushing to this point, so that the reason is known
+  // here; a write that failed earlier (more than a buffer of output) left it
+  // in errno, unless something else has failed since.
+  const bool failed_earlier = std::ferror(stdout) || !std::cout.good();
+  const int earlier_error = errno;
+  errno = 0;
+  std::cout.flush();
+  const bool flushed = std::fflush(stdout) == 0;
+  const int error = errno != 0 ? errno : failed_earlier ? earlier_error : 0;
+  if (flushed && !std::ferror(stdout) && std::cout.good()) return status;
+  ReportError(std::string("cannot write standard output: ") +
+              (error != 0 ? std::strerror(error) : "a write failed"));
+  std::clearerr(stdout);
+  std::cout.clear();
+  return ExitStatus::kKeyProblem;
 }
 
 std::filesystem::path KeyDirectory(const std::string& option) {
   return option.empty() ? ProgramDirectory() : std::filesystem::path(option);
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+std::optional<std::string> ReadSmallFile(const std::filesystem::path& file, std::string_view what) {
   std::error_code error;
   if (std::filesystem::is_directory(file, error)) {
     ReportError("cannot read " + file.string() + ": it is a directory");
     return std::nullopt;
   }
   const std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(file.c_str(), "rb"));
-  std::string bytes;
-  if (!stream || !ReadAll(stream.get(), bytes)) {
+  if (!stream) {
     ReportError("cannot read " + file.string() + ": " + std::strerror(errno));
     return std::nullopt;
   }
+  // One byte more than allowed tells a file at the limit from a larger one,
+  // and a device that never ends costs no more.
+  std::string bytes(kMaxKeyFileSize + 1, '\0');
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stream.get());
+  if (std::ferror(stream.get())) {
+    ReportError("cannot read " + file.string() + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  if (got > kMaxKeyFileSize) {
+    ReportError(file.string() + ": not " + std::string(what) + ": larger than 1 MB");
+    return std::nullopt;
+  }
+  bytes.resize(got);
   return bytes;
 }
 

@@ -21,17 +21,34 @@ enum class ExitStatus : int {
 inline constexpr const char* kExitStatusFooter =
     "Exit status:\n"
     "  0  done (check: the key is sound)\n"
-    "  1  a key problem: a library missing, unreadable or malformed, an unsound key,\n"
-    "     existing libraries not replaced without --force, a file that could not be\n"
-    "     written, or another failure\n"
-    "  2  bad input or usage: invalid UTF-8, a malformed key or alphabet file, bad arguments";
+    "  1  a key problem: a library missing, unreadable, malformed or damaged, libraries\n"
+    "     that look swapped or belong to different keys, an unsound key, existing\n"
+    "     libraries not replaced without --force, a key or standard output that could\n"
+    "     not be written, or another failure\n"
+    "  2  bad input or usage: invalid UTF-8, a malformed key or alphabet file (or one\n"
+    "     over 1 MB), an unknown subcommand, an empty --key or --alphabet, bad arguments";
 
 // One line on standard error, prefixed with the program's name so that it
 // stands out among the lines of a script.
 void ReportError(std::string_view line);
 
 // Adds --key DIR to `command`; `directory` stays empty when it is not given.
+// An empty DIR is a usage error: an unset variable in a script must not
+// silently mean the installed key.
 void AddKeyOption(CLI::App& command, std::string& directory);
+
+// For options that name a file or directory: refuses an empty value.
+const CLI::Validator& NotEmpty();
+
+// For the commands that read a key: the directory as a person would want it
+// explained when it is not one. Reports and answers kBadInput for a path
+// that is not a directory, kKeyProblem for one that is missing; else kOk.
+ExitStatus CheckKeyDirectoryForReading(const std::filesystem::path& directory);
+
+// The end of every run: whatever went to standard output must have reached
+// it. When it did not, reports "cannot write standard output: <reason>" and
+// answers kKeyProblem; otherwise `status`.
+ExitStatus FinishStandardOutput(ExitStatus status);
 
 // The directory named by --key, or without it the one the window reads: the
 // directory of the program's real file (empty when the system cannot say).
@@ -39,7 +56,13 @@ std::filesystem::path KeyDirectory(const std::string& option);
 
 // A whole input as bytes, unchanged: line breaks and encodings are the
 // caller's business. On failure it reports the cause on standard error and
-// give nothing.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
+// gives nothing.
+// A key file or an alphabet file is small; more than this is not one, and is
+// refused before it is read whole (a device that never ends included).
+inline constexpr std::size_t kMaxKeyFileSize = std::size_t{1} << 20;
+
+// The whole of `file`, at most kMaxKeyFileSize bytes; a larger one is
+// refused as "FILE: not `what`: larger than 1 MB".
+std::optional<std::string> ReadSmallFile(const std::filesystem::path& file, std::string_view what);
 
 }  // namespace homofon::cli

@@ -1,6 +1,9 @@
 #include "cli/homofon_cli.h"
 
 #include <exception>
+#include <iostream>
+#include <string>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
@@ -8,6 +11,45 @@
 #include "cli/subcommands.h"
 
 namespace homofon::cli {
+
+namespace {
+
+// The first argument that is not an option names the subcommand; one that
+// names none is reported by name, with those there are.
+std::string UnknownSubcommand(const CLI::App& app, int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.starts_with("-")) continue;
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+      if (command->check_name(std::string(arg))) return {};
+    }
+    return std::string(arg);
+  }
+  return {};
+}
+
+std::string SubcommandNames(const CLI::App& app) {
+  std::string names;
+  for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+    names += (names.empty() ? "" : ", ") + command->get_name();
+  }
+  return names;
+}
+
+// The parser's complaint as one of our lines, with where to look next.
+ExitStatus ReportUsageError(const CLI::App& app, const CLI::ParseError& error) {
+  std::string what = error.what();
+  while (!what.empty() && what.back() == '\n') what.pop_back();
+  if (what.empty()) what = error.get_name();
+  const CLI::App* command = nullptr;
+  for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
+    if (sub->parsed()) command = sub;
+  }
+  ReportError(what + "; see homofon-cli " + (command ? command->get_name() + " " : "") + "--help");
+  return ExitStatus::kBadInput;
+}
+
+}  // namespace
 
 int RunHomofonCli(int argc, const char* const* argv) {
   CLI::App app{
@@ -28,16 +70,31 @@ int RunHomofonCli(int argc, const char* const* argv) {
   RegisterKeygenCommand(app, status);
   RegisterBuildCommand(app, status);
 
+  if (const std::string unknown = UnknownSubcommand(app, argc, argv); !unknown.empty()) {
+    ReportError("unknown subcommand '" + unknown + "'; the subcommands are " +
+                SubcommandNames(app) + " (homofon-cli --help describes them)");
+    return static_cast<int>(ExitStatus::kBadInput);
+  }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return static_cast<int>(FinishStandardOutput(ExitStatus::kOk));
+  } catch (const CLI::CallForAllHelp&) {
+    std::cout << app.help("", CLI::AppFormatMode::All);
+    return static_cast<int>(FinishStandardOutput(ExitStatus::kOk));
   } catch (const CLI::ParseError& error) {
-    // Help is a success; every other complaint of the parser is a usage error.
-    return app.exit(error) == 0 ? 0 : static_cast<int>(ExitStatus::kBadInput);
+    // --help of a subcommand is thrown from within it; it is a success too.
+    if (error.get_exit_code() == 0) {
+      app.exit(error);
+      return static_cast<int>(FinishStandardOutput(ExitStatus::kOk));
+    }
+    return static_cast<int>(ReportUsageError(app, error));
   } catch (const std::exception& error) {
     ReportError(error.what());
     return static_cast<int>(ExitStatus::kKeyProblem);
   }
-  return static_cast<int>(status);
+  return static_cast<int>(FinishStandardOutput(status));
 }
 
 }  // namespace homofon::cli

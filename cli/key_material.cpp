@@ -67,6 +67,11 @@ AlphabetParse ParseAlphabetFile(std::string_view utf8) {
     if (IsLineBreak(c) || (i == 0 && c == kByteOrderMark)) continue;
     symbols.push_back(c);
   }
+  if (const std::size_t nul = symbols.find(U'\0'); nul != Text::npos) {
+    return {std::nullopt, "symbol " + std::to_string(nul + 1) +
+                              " (line breaks not counted) is U+0000, a NUL, which ends a "
+                              "library string: the library could not hold it"};
+  }
   if (const std::string repeat = FindRepeat(symbols); !repeat.empty()) {
     return {std::nullopt, "the symbol " + repeat + " (line breaks not counted)"};
   }

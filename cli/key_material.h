@@ -31,7 +31,8 @@ Alphabet AsciiAlphabet();
 
 // An alphabet file: UTF-8, a leading byte-order mark ignored, line breaks (CR,
 // LF) ignored so the symbols may be spread over lines; every other character,
-// spaces and tabs included, is one symbol. Exactly 94 distinct symbols.
+// spaces and tabs included, is one symbol. Exactly 94 distinct symbols, none
+// a NUL (a library string ends there).
 AlphabetParse ParseAlphabetFile(std::string_view utf8);
 
 // Distinct characters, none a line break, enough for 282 distinct codes of

@@ -1,50 +1,39 @@
 #include "cli/key_writing.h"
 
 #include <string>
-#include <system_error>
-#include <vector>
 
-#include "core/code_tables.h"
+#include "core/key_store.h"
 
 namespace homofon::cli {
 
-namespace {
-
 namespace fs = std::filesystem;
 
-std::vector<std::string> ExistingLibraries(const fs::path& directory) {
-  std::vector<std::string> existing;
-  for (const std::string_view name : {kAlphabetLibraryName, kCodeLibraryName}) {
-    std::error_code error;
-    // A dangling symlink or an unreadable entry still stands in the way.
-    if (fs::symlink_status(directory / name, error).type() != fs::file_type::not_found) {
-      existing.emplace_back(name);
-    }
-  }
-  return existing;
-}
-
-}  // namespace
-
 ExitStatus WriteKey(const fs::path& directory, const Key& key, bool force) {
-  if (const std::vector<std::string> existing = ExistingLibraries(directory);
-      !existing.empty() && !force) {
-    std::string names = existing.front();
-    if (existing.size() == 2) names += " and " + existing.back();
-    ReportError(directory.string() + " already holds " + names +
-                "; nothing written (--force replaces them)");
-    return ExitStatus::kKeyProblem;
+  const KeyWriteResult result =
+      WriteKeyPair(directory, key, fs::perms::owner_read | fs::perms::owner_write, force);
+  if (result.removed_leftovers > 0) {
+    ReportError("removed " + std::to_string(result.removed_leftovers) +
+                " temporary file(s) that an interrupted keygen or build left in " +
+                directory.string());
   }
-  try {
-    if (fs::create_directories(directory)) {
-      fs::permissions(directory, fs::perms::owner_all);
+  switch (result.outcome) {
+    case KeyWriteOutcome::kWritten:
+      return ExitStatus::kOk;
+    case KeyWriteOutcome::kLibrariesExist: {
+      std::string names = result.existing.empty() ? "key libraries" : result.existing.front();
+      if (result.existing.size() == 2) names += " and " + result.existing.back();
+      ReportError(directory.string() + " already holds " + names +
+                  "; nothing written. They may hold the only copy of a key: keep a copy "
+                  "(homofon-cli show --key " +
+                  directory.string() + " > FILE), then add --force to replace them");
+      return ExitStatus::kKeyProblem;
     }
-    WriteKeyLibraries(directory, key, fs::perms::owner_read | fs::perms::owner_write);
-  } catch (const std::system_error& error) {
-    ReportError("cannot write the key to " + directory.string() + ": " + error.what());
-    return ExitStatus::kKeyProblem;
+    case KeyWriteOutcome::kFailed:
+      break;
   }
-  return ExitStatus::kOk;
+  ReportError("cannot write the key to " + directory.string() + ": " + result.error +
+              "; nothing was changed");
+  return ExitStatus::kKeyProblem;
 }
 
 }  // namespace homofon::cli

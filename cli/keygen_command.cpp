@@ -35,7 +35,8 @@ ExitStatus RunKeygen(const KeygenOptions& options) {
   } else if (options.alphabet_file == kAsciiAlphabetName) {
     key.alphabet = AsciiAlphabet();
   } else {
-    const std::optional<std::string> bytes = ReadWholeFile(options.alphabet_file);
+    const std::optional<std::string> bytes =
+        ReadSmallFile(options.alphabet_file, "an alphabet file");
     if (!bytes) return ExitStatus::kBadInput;
     const AlphabetParse alphabet = ParseAlphabetFile(*bytes);
     if (!alphabet.alphabet) {
@@ -53,8 +54,7 @@ ExitStatus RunKeygen(const KeygenOptions& options) {
     return written;
   }
   std::cout << "new key written to " << directory.string()
-            << ", fingerprint: " << KeyFingerprint(key) << '\n'
-            << std::flush;
+            << ", fingerprint: " << KeyFingerprint(key) << '\n';
   return ExitStatus::kOk;
 }
 
@@ -82,7 +82,8 @@ void RegisterKeygenCommand(CLI::App& app, ExitStatus& status) {
                    "names the printable ASCII characters ! to ~ (a file of that name: ./ascii). "
                    "Default: the default key's alphabet: the space, the digits, the Latin "
                    "letters, the Polish letters and . , ; : ! ? - ( ) \" ' / @")
-      ->type_name("FILE|ascii");
+      ->type_name("FILE|ascii")
+      ->check(NotEmpty());
   command->add_flag("--force", options->force, "Replace libraries already in the key directory");
   command->callback([&status, options] { status = RunKeygen(*options); });
 }

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "cli/key_trust.h"
 #include "core/key.h"
-#include "core/key_check.h"
 
 namespace homofon::cli {
 
@@ -13,11 +13,14 @@ namespace {
 
 ExitStatus RunShow(const std::string& key_option) {
   const std::filesystem::path directory = KeyDirectory(key_option);
+  if (const ExitStatus usable = CheckKeyDirectoryForReading(directory); usable != ExitStatus::kOk) {
+    return usable;
+  }
   const KeyReading reading = ReadKey(directory);
-  const std::vector<KeyProblem> problems = CheckKeyFindings(directory, reading.findings);
-  for (const KeyProblem& problem : problems) ReportError(problem.description);
-  if (!problems.empty()) return ExitStatus::kKeyProblem;
-  std::cout << FormatKeyText(reading.key) << std::flush;
+  if (const ExitStatus judged = JudgeKeyForUse(directory, reading); judged != ExitStatus::kOk) {
+    return judged;
+  }
+  std::cout << FormatKeyText(reading.key);
   return ExitStatus::kOk;
 }
 

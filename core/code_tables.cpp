@@ -4,10 +4,30 @@
 
 namespace homofon {
 
+namespace {
+
+// What the key's checks need beyond the table: the pair mark, and how far the
+// identifiers that a code library holds reach, which tells an alphabet library
+// from a code library.
+LibraryFinding Finish(const StringLibrary& library) {
+  LibraryFinding finding = library.Finding();
+  if (!finding.Opened()) return finding;
+  finding.pair_mark = library.LoadString(kPairMarkId);
+  for (std::uint32_t id = kCodeCount; id >= 1; --id) {
+    if (!library.LoadString(id).empty()) {
+      finding.highest_table_id = id;
+      break;
+    }
+  }
+  return finding;
+}
+
+}  // namespace
+
 LibraryFinding LoadAlphabet(const std::filesystem::path& directory, Alphabet& alphabet) {
   const StringLibrary library = StringLibrary::Open(directory, kAlphabetLibraryName);
   for (int id = 1; id <= kSymbolRows; ++id) alphabet[id] = library.LoadString(id);
-  return library.Finding();
+  return Finish(library);
 }
 
 LibraryFinding LoadCodeTable(const std::filesystem::path& directory, CodeTable& code_table) {
@@ -21,7 +41,7 @@ LibraryFinding LoadCodeTable(const std::filesystem::path& directory, CodeTable& 
       ++row;
     }
   }
-  return library.Finding();
+  return Finish(library);
 }
 
 }  // namespace homofon

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -22,13 +23,19 @@ using Alphabet = std::array<Text, kSymbolRows + 1>;
 // column 0 are never used.
 using CodeTable = std::array<std::array<Text, kCodeColumns + 1>, kSymbolRows + 1>;
 
+// The string that both libraries of a pair written here hold: the key's
+// fingerprint, far above the identifiers that the loaders read, so it changes
+// nothing for any reader of the key.
+inline constexpr std::uint32_t kPairMarkId = 60000;
+
 // String identifier of a code in the code library: 3 (r - 1) + c.
 constexpr int CodeIdentifier(int row, int column) { return kCodeColumns * (row - 1) + column; }
 
 // Reads strings 1 to 94 of the alphabet library in `directory` into entries 1
 // to 94, opening the library once. Every entry is overwritten, with the empty
 // string where the library or the string is missing, so nothing of an earlier
-// load survives. Returns what opening the library found.
+// load survives. Returns what opening the library found, with its pair mark
+// and the highest of identifiers 1 to 282 that holds a string.
 LibraryFinding LoadAlphabet(const std::filesystem::path& directory, Alphabet& alphabet);
 // Reads strings 1 to 282 of the code library in `directory` row by row into
 // rows 1 to 94, with the same rules.

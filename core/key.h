@@ -55,8 +55,9 @@ Text EscapeKeyEntry(TextView entry);
 // two people to see that they hold the same key without showing it.
 std::string KeyFingerprint(const Key& key);
 
-// Writes "AlfabetDLL.dll" and "ListaKodowDL.dll" into `directory`, each
-// atomically, with the given permissions. Throws std::system_error on failure.
+// Writes "AlfabetDLL.dll" and "ListaKodowDL.dll" into `directory` as one
+// pair (see WriteKeyPair in key_store.h), replacing any there, with the given
+// permissions. Throws std::system_error on failure.
 void WriteKeyLibraries(const std::filesystem::path& directory, const Key& key,
                        std::filesystem::perms permissions);
 

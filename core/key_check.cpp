@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <string_view>
+#include <utility>
 
 namespace homofon {
 
@@ -63,16 +64,80 @@ KeyProblem LibraryProblem(const std::filesystem::path& directory, std::string_vi
   }
 }
 
+// The first few faults say what happened; a crafted file could list many.
+std::string Joined(const std::vector<std::string>& parts) {
+  constexpr std::size_t kShown = 3;
+  std::string joined;
+  for (std::size_t i = 0; i < parts.size() && i < kShown; ++i) {
+    joined += (joined.empty() ? "" : "; ") + parts[i];
+  }
+  if (parts.size() > kShown) joined += "; and more";
+  return joined;
+}
+
+std::string MarkText(const Text& mark) { return EncodeUtf8(mark); }
+
 }  // namespace
 
 std::vector<KeyProblem> CheckKeyFindings(const std::filesystem::path& directory,
                                          const KeyFindings& findings) {
   std::vector<KeyProblem> problems;
-  if (!findings.alphabet.Opened()) {
-    problems.push_back(LibraryProblem(directory, kAlphabetLibraryName, findings.alphabet));
+  const std::string where = directory.string();
+  const std::string alphabet_file = std::string(kAlphabetLibraryName);
+  const std::string code_file = std::string(kCodeLibraryName);
+  for (const auto& [name, finding] : {std::pair{kAlphabetLibraryName, &findings.alphabet},
+                                      {kCodeLibraryName, &findings.code_table}}) {
+    if (!finding->Opened()) {
+      problems.push_back(LibraryProblem(directory, name, *finding));
+    } else if (!finding->damage.empty()) {
+      problems.push_back(
+          {KeyProblemKind::kLibraryDamaged,
+           {},
+           {},
+           std::string(name) + " in " + where + " is damaged: " + Joined(finding->damage)});
+    }
   }
-  if (!findings.code_table.Opened()) {
-    problems.push_back(LibraryProblem(directory, kCodeLibraryName, findings.code_table));
+  if (!findings.BothOpened()) return problems;
+
+  const LibraryFinding& alphabet = findings.alphabet;
+  const LibraryFinding& codes = findings.code_table;
+  const bool alphabet_holds_codes = alphabet.highest_table_id > kSymbolRows;
+  const bool codes_hold_alphabet = codes.highest_table_id <= kSymbolRows;
+  if (alphabet_holds_codes || codes_hold_alphabet) {
+    std::string what;
+    if (alphabet_holds_codes) {
+      what = alphabet_file + " holds strings up to " + std::to_string(alphabet.highest_table_id) +
+             ", as a code library does";
+    }
+    if (codes_hold_alphabet) {
+      what +=
+          (what.empty() ? "" : ", and ") + code_file + " holds " +
+          (codes.highest_table_id == 0 ? std::string("no string")
+                                       : "none beyond " + std::to_string(codes.highest_table_id)) +
+          ", as an alphabet library does";
+    }
+    const bool both = alphabet_holds_codes && codes_hold_alphabet;
+    problems.push_back({KeyProblemKind::kLibrariesSwapped,
+                        {},
+                        {},
+                        "in " + where + ", " + what +
+                            (both ? ": the two libraries look swapped"
+                                  : ": is a library of one kind under the other's name?")});
+  }
+  if (alphabet.pair_mark != codes.pair_mark) {
+    std::string why;
+    if (alphabet.pair_mark.empty() || codes.pair_mark.empty()) {
+      why = "only " + (alphabet.pair_mark.empty() ? code_file : alphabet_file) +
+            " carries the mark of the key it was written with";
+    } else {
+      why = "they carry the marks of keys " + MarkText(alphabet.pair_mark) + " and " +
+            MarkText(codes.pair_mark);
+    }
+    problems.push_back({KeyProblemKind::kLibrariesOfTwoKeys,
+                        {},
+                        {},
+                        alphabet_file + " and " + code_file + " in " + where +
+                            " belong to different keys (" + why + ")"});
   }
   return problems;
 }
@@ -163,6 +228,29 @@ std::vector<KeyProblem> CheckKey(const Key& key) {
   std::vector<KeyProblem> problems = CheckAlphabet(key.alphabet);
   std::vector<KeyProblem> code_problems = CheckCodeTable(key.code_table);
   problems.insert(problems.end(), code_problems.begin(), code_problems.end());
+  return problems;
+}
+
+std::vector<KeyProblem> CheckKeyReadsBack(const Key& key) {
+  std::vector<KeyProblem> problems;
+  const auto check = [&problems](const Text& entry, KeyEntry where, const std::string& name) {
+    const Text read_back = EntryAsLibraryGivesIt(entry);
+    if (read_back == entry) return;
+    const std::string why = entry.find(U'\0') != Text::npos
+                                ? " holds a NUL character, where a library string ends"
+                                : " is longer than " + Characters(kMaxStringLength);
+    problems.push_back(
+        {KeyProblemKind::kEntryChangedByLibrary,
+         where,
+         {},
+         name + " " + Quote(entry) + why + ", so the library would give back " + Quote(read_back)});
+  };
+  for (int row = 1; row <= kSymbolRows; ++row) {
+    check(key.alphabet[row], {row, 0}, RowName(row) + ": the Alphabet entry");
+    for (int column = 1; column <= kCodeColumns; ++column) {
+      check(key.code_table[row][column], {row, column}, CellName({row, column}) + ": the code");
+    }
+  }
   return problems;
 }
 

@@ -14,12 +14,16 @@ enum class KeyProblemKind {
   kLibraryMissing,
   kLibraryUnreadable,
   kLibraryMalformed,
+  kLibraryDamaged,      // opened, but part of it is not well-formed
+  kLibrariesSwapped,    // the alphabet holds codes, or the codes only an alphabet
+  kLibrariesOfTwoKeys,  // their pair marks differ: a mixed pair
   kEmptyEntry,
   kSymbolNotOneCharacter,   // never matches an input character
   kSymbolInTwoRows,         // one character would encode with two codes
   kCodeNotThreeCharacters,  // never decodes: groups are three characters
   kCodeWithLineBreak,       // would split the encoded line
   kCodeUsedTwice,           // would decode to two symbols
+  kEntryChangedByLibrary,   // a library would give it back otherwise (cut at a NUL)
 };
 
 // Where a problem sits: row 1 to 94 and column 1 to 3 of the code table, or
@@ -37,8 +41,12 @@ struct KeyProblem {
   std::string description;  // one line, in words, naming the rows and columns
 };
 
-// The problems of the libraries themselves: one for each library that did
-// not open, naming the file in `directory` and why. Empty when both opened.
+// The problems of the libraries themselves, naming the files in `directory`
+// and why: one for each library that did not open or is damaged; libraries
+// that look swapped; libraries whose pair marks say they belong to different
+// keys (a library without a mark, made elsewhere, is taken as it is, unless
+// its partner has one). A key with any of these cannot be trusted to encode
+// or decode a message. Empty when none.
 std::vector<KeyProblem> CheckKeyFindings(const std::filesystem::path& directory,
                                          const KeyFindings& findings);
 
@@ -48,6 +56,13 @@ std::vector<KeyProblem> CheckKeyFindings(const std::filesystem::path& directory,
 std::vector<KeyProblem> CheckAlphabet(const Alphabet& alphabet);
 std::vector<KeyProblem> CheckCodeTable(const CodeTable& code_table);
 std::vector<KeyProblem> CheckKey(const Key& key);
+
+// The entries that a library would not give back as they are (a library
+// string ends before its first NUL and holds at most 255 characters), in row
+// order, alphabet entry before codes. A key with none reads back from its
+// libraries exactly as written, so its fingerprint and problems are the same
+// before and after.
+std::vector<KeyProblem> CheckKeyReadsBack(const Key& key);
 
 // The problems of a key read from `directory`: those of its libraries, then
 // those of the entries of each table whose library opened (a library that

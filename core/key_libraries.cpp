@@ -1,5 +1,7 @@
+#include <system_error>
+
 #include "core/key.h"
-#include "core/pe/pe_writer.h"
+#include "core/key_store.h"
 
 namespace homofon {
 
@@ -12,19 +14,10 @@ KeyReading ReadKey(const std::filesystem::path& directory) {
 
 void WriteKeyLibraries(const std::filesystem::path& directory, const Key& key,
                        std::filesystem::perms permissions) {
-  // An empty entry reads back as empty whether it is written or not, so only
-  // the filled ones go into the libraries.
-  StringTable alphabet;
-  StringTable codes;
-  for (int row = 1; row <= kSymbolRows; ++row) {
-    if (!key.alphabet[row].empty()) alphabet.emplace(row, key.alphabet[row]);
-    for (int column = 1; column <= kCodeColumns; ++column) {
-      const Text& code = key.code_table[row][column];
-      if (!code.empty()) codes.emplace(CodeIdentifier(row, column), code);
-    }
+  const KeyWriteResult result = WriteKeyPair(directory, key, permissions, /*replace=*/true);
+  if (result.outcome != KeyWriteOutcome::kWritten) {
+    throw std::system_error(std::make_error_code(std::errc::io_error), result.error);
   }
-  WriteStringLibrary(directory / kAlphabetLibraryName, alphabet, permissions);
-  WriteStringLibrary(directory / kCodeLibraryName, codes, permissions);
 }
 
 }  // namespace homofon

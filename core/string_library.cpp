@@ -35,14 +35,21 @@ Text ToEntry(std::u16string_view units) {
   return text;
 }
 
-Block DecodeBlock(const pe::ImageReader& reader, pe::BlockLocation location) {
-  const auto units = pe::ReadStringBlock(reader, location, kMaxStringUnits);
+Block DecodeBlock(const pe::ImageReader& reader, pe::BlockLocation location,
+                  std::string* damage = nullptr) {
+  const auto units = pe::ReadStringBlock(reader, location, kMaxStringUnits, damage);
   Block block;
   for (std::size_t slot = 0; slot < block.size(); ++slot) block[slot] = ToEntry(units[slot]);
   return block;
 }
 
 }  // namespace
+
+Text EntryAsLibraryGivesIt(TextView stored) {
+  Text entry(stored.substr(0, stored.find(U'\0')));
+  if (entry.size() > kMaxStringLength) entry.resize(kMaxStringLength);
+  return entry;
+}
 
 struct StringLibrary::Image {
   Image(int file, std::uint64_t size) : fd(file), reader(file, size) {}
@@ -91,14 +98,19 @@ StringLibrary StringLibrary::Open(const std::filesystem::path& file) {
   }
   auto image = std::make_unique<Image>(fd, static_cast<std::uint64_t>(info.st_size));
   std::string why;
-  std::optional<pe::StringBlockIndex> blocks = pe::FindStringBlocks(image->reader, why);
+  LibraryFinding finding{LibraryStatus::kOpen, {}};
+  std::optional<pe::StringBlockIndex> blocks =
+      pe::FindStringBlocks(image->reader, why, &finding.damage);
   if (!blocks) return StringLibrary({LibraryStatus::kMalformed, std::move(why)}, nullptr);
   image->blocks = std::move(*blocks);
   for (const auto& [id, location] : image->blocks) {
     if (id > kPreloadedBlocks) break;
-    image->preloaded.emplace(id, DecodeBlock(image->reader, location));
+    std::string damage;
+    image->preloaded.emplace(id, DecodeBlock(image->reader, location, &damage));
+    if (!damage.empty() && finding.damage.size() < 8)
+      finding.damage.push_back("string block " + std::to_string(id) + ": " + damage);
   }
-  return StringLibrary({LibraryStatus::kOpen, {}}, std::move(image));
+  return StringLibrary(std::move(finding), std::move(image));
 }
 
 Text StringLibrary::LoadString(std::uint32_t id) const {

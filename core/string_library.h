@@ -5,12 +5,18 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/text.h"
 
 namespace homofon {
 
 inline constexpr std::size_t kMaxStringLength = 255;
+
+// An entry as a library string gives it back: ending before its first NUL,
+// at most 255 characters. The reader applies this rule to every string.
+Text EntryAsLibraryGivesIt(TextView stored);
 
 // Why a library did or did not open; only the command line reports it, the
 // window never does.
@@ -24,8 +30,18 @@ enum class LibraryStatus {
 // What opening a library found: its status and, when it did not open, why,
 // in words ("its section table runs past the end of the file").
 struct LibraryFinding {
+  LibraryFinding() = default;
+  LibraryFinding(LibraryStatus found, std::string why) : status(found), reason(std::move(why)) {}
+
   LibraryStatus status = LibraryStatus::kMissing;
   std::string reason;
+  // When it opened: what of the file is not well-formed, in words, though the
+  // rest of it reads (a block cut short, a string running past its block).
+  std::vector<std::string> damage;
+  // Filled by the table loaders: the pair mark (empty when there is none) and
+  // the highest identifier from 1 to 282 that holds a string (0 for none).
+  Text pair_mark;
+  std::uint32_t highest_table_id = 0;
 
   bool Opened() const { return status == LibraryStatus::kOpen; }
 };

@@ -4,6 +4,12 @@
 
 namespace homofon {
 
+namespace {
+
+constexpr char32_t kByteOrderMark = U'\uFEFF';
+
+}  // namespace
+
 TextStream::TextStream(ByteSink& sink, const StreamOptions& options)
     : output_(sink, options.hold_limit), strict_(options.strict) {}
 
@@ -93,6 +99,8 @@ bool TextStream::Finish() {
 }
 
 void TextStream::TakeCharacter(char32_t c, std::uint64_t offset) {
+  // A byte-order mark that an editor put first is not text.
+  if (c == kByteOrderMark && offset == 0) return;
   // The breaks beyond CR and LF are characters of several bytes, so they come
   // this way rather than through the byte loop.
   if (IsLineBreak(c)) {

@@ -57,7 +57,8 @@ struct StreamOptions {
 };
 
 // UTF-8 text read in pieces of any size, as from a pipe: a piece may end
-// inside a character, between CR and LF or inside a line of any length. Lines
+// inside a character, between CR and LF or inside a line of any length. A
+// byte-order mark that begins the input is skipped, as an editor put it there. Lines
 // end where MemoryLineList ends them (IsLineBreak, CR LF as one), and each gives one
 // output line ending with LF; a text that ends with a line break has no empty
 // line after it, and an empty text has no line. Memory stays bounded whatever

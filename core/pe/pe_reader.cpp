@@ -165,6 +165,9 @@ class ResourceTree {
  public:
   ResourceTree(const ImageReader& reader, BlockLocation root) : reader_(reader), root_(root) {}
 
+  // Whether some directory claimed more entries than its section holds.
+  bool Truncated() const { return truncated_; }
+
   // The entries of the directory at `offset`; empty optional when it lies
   // outside the section, was read before (the tree would loop), or the walk
   // has spent its budget. A directory that claims more entries than its
@@ -175,10 +178,11 @@ class ResourceTree {
     std::uint8_t header[kResourceTableSize];
     if (!reader_.Read(root_.offset + offset, header, sizeof header)) return std::nullopt;
     const std::uint64_t room = (root_.size - offset - kResourceTableSize) / kResourceEntrySize;
+    const std::uint64_t claimed = std::uint64_t{LoadU16(header + kResourceNamedCountOffset)} +
+                                   LoadU16(header + kResourceIdCountOffset);
+    if (claimed > room) truncated_ = true;
     const std::uint32_t count = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>({std::uint64_t{LoadU16(header + kResourceNamedCountOffset)} +
-                                     LoadU16(header + kResourceIdCountOffset),
-                                 kMaxDirectoryEntries, budget_, room}));
+        std::min<std::uint64_t>({claimed, kMaxDirectoryEntries, budget_, room}));
     budget_ -= count;
     std::vector<std::uint8_t> bytes(std::size_t{count} * kResourceEntrySize);
     if (!reader_.Read(root_.offset + offset + kResourceTableSize, bytes.data(), bytes.size())) {
@@ -206,7 +210,16 @@ class ResourceTree {
   BlockLocation root_;
   std::set<std::uint32_t> visited_;
   std::uint32_t budget_ = kMaxEntriesPerWalk;
+  bool truncated_ = false;
 };
+
+void NoteDamage(std::vector<std::string>* damage, std::string what) {
+  // A crafted file could have thousands of faults; the first few say enough.
+  constexpr std::size_t kMaxNoted = 8;
+  if (damage != nullptr && damage->size() < kMaxNoted) damage->push_back(std::move(what));
+}
+
+std::string BlockName(std::uint32_t id) { return "string block " + std::to_string(id); }
 
 bool IsSubdirectory(const DirectoryEntry& entry) {
   return (entry.target & kResourceSubdirectoryFlag) != 0;
@@ -250,7 +263,8 @@ void ImageReader::Prefetch(std::uint64_t offset, std::uint64_t length) {
   }
 }
 
-std::optional<StringBlockIndex> FindStringBlocks(ImageReader& reader, std::string& why) {
+std::optional<StringBlockIndex> FindStringBlocks(ImageReader& reader, std::string& why,
+                                                 std::vector<std::string>* damage) {
   const std::optional<Headers> headers = ReadHeaders(reader, why);
   if (!headers) return std::nullopt;
   const std::optional<BlockLocation> root =
@@ -275,40 +289,76 @@ std::optional<StringBlockIndex> FindStringBlocks(ImageReader& reader, std::strin
 
   StringBlockIndex index;
   for (const DirectoryEntry& block : *blocks) {
-    if (!HasIntegerId(block) || block.name == 0 || !IsSubdirectory(block) ||
-        index.contains(block.name)) {
+    if (!HasIntegerId(block) || block.name == 0 || !IsSubdirectory(block)) {
+      NoteDamage(damage, "its string table has an entry that is not a numbered string block");
+      continue;
+    }
+    if (index.contains(block.name)) {
+      NoteDamage(damage, "its string table lists " + BlockName(block.name) + " twice");
       continue;
     }
     const auto languages = tree.Directory(SubdirectoryOffset(block));
-    if (!languages) continue;
+    if (!languages) {
+      NoteDamage(damage, "the languages of " + BlockName(block.name) + " cannot be read");
+      continue;
+    }
     // Neutral is language 0, so the lowest id is also the neutral one when present.
     const DirectoryEntry* chosen = nullptr;
     for (const DirectoryEntry& language : *languages) {
       if (!HasIntegerId(language) || IsSubdirectory(language)) continue;
       if (chosen == nullptr || language.name < chosen->name) chosen = &language;
     }
-    if (chosen == nullptr) continue;
+    if (chosen == nullptr) {
+      NoteDamage(damage, BlockName(block.name) + " has no language");
+      continue;
+    }
     const std::optional<DataEntry> data = tree.Data(chosen->target);
-    if (!data) continue;
+    if (!data) {
+      NoteDamage(damage,
+                 "the data entry of " + BlockName(block.name) + " lies outside its section");
+      continue;
+    }
     std::optional<BlockLocation> location = MapRva(headers->sections, data->rva, reader.FileSize());
-    if (!location) continue;
+    if (!location) {
+      NoteDamage(damage, BlockName(block.name) + " lies outside every section");
+      continue;
+    }
+    if (location->size < data->size) {
+      NoteDamage(damage, BlockName(block.name) + " is cut short: it has " +
+                             std::to_string(data->size) + " bytes, the file holds " +
+                             std::to_string(location->size) + " of them");
+    }
     location->size = std::min<std::uint64_t>(location->size, data->size);
     index.emplace(block.name, *location);
+  }
+  if (tree.Truncated()) {
+    NoteDamage(damage, "a directory of its resources claims more entries than its section holds");
   }
   return index;
 }
 
 std::array<std::u16string, kStringsPerBlock> ReadStringBlock(const ImageReader& reader,
                                                              BlockLocation block,
-                                                             std::size_t max_units) {
+                                                             std::size_t max_units,
+                                                             std::string* damage) {
   std::array<std::u16string, kStringsPerBlock> strings;
   std::vector<std::uint8_t> bytes;
   std::uint64_t position = 0;  // invariant: position <= block.size
+  std::size_t slot = 0;
+  const auto note = [damage](std::string what) {
+    if (damage != nullptr) *damage = std::move(what);
+  };
   for (std::u16string& string : strings) {
     std::uint16_t length = 0;
-    if (block.size - position < 2 || !ReadU16(reader, block.offset + position, length)) break;
+    if (block.size - position < 2 || !ReadU16(reader, block.offset + position, length)) {
+      note("it ends after " + std::to_string(slot) + " of its 16 strings");
+      break;
+    }
     const std::uint64_t end = position + 2 + 2 * std::uint64_t{length};
-    if (end > block.size) break;
+    if (end > block.size) {
+      note("its string " + std::to_string(slot) + " runs past the end of the block");
+      break;
+    }
     const std::size_t units = std::min<std::size_t>(length, max_units);
     bytes.resize(units * 2);
     if (!reader.Read(block.offset + position + 2, bytes.data(), bytes.size())) break;
@@ -316,6 +366,7 @@ std::array<std::u16string, kStringsPerBlock> ReadStringBlock(const ImageReader& 
     for (std::size_t i = 0; i < units; ++i)
       string[i] = static_cast<char16_t>(LoadU16(&bytes[2 * i]));
     position = end;
+    ++slot;
   }
   return strings;
 }

@@ -55,14 +55,19 @@ using StringBlockIndex = std::map<std::uint32_t, BlockLocation>;
 // well-formed PE image or has no string table, and then `why` says what is
 // wrong in words ("its section table runs past the end of the file"). Reads at
 // most the headers, the section table and the resource tree, within fixed
-// limits.
-std::optional<StringBlockIndex> FindStringBlocks(ImageReader& reader, std::string& why);
+// limits. What of the string table is not well-formed but can be passed over
+// (a block outside the file or cut short by its end, a directory that claims
+// more entries than it holds) is added to `damage`, in words, when given.
+std::optional<StringBlockIndex> FindStringBlocks(ImageReader& reader, std::string& why,
+                                                 std::vector<std::string>* damage = nullptr);
 
 // The 16 strings of a block, each as at most `max_units` UTF-16 units. A string
 // whose length runs past the block's bytes reads as empty, and so does every
-// string after it: only the well-formed part of a block counts.
+// string after it: only the well-formed part of a block counts. When the
+// block is not wholly well-formed, `damage` (when given) says how, in words.
 std::array<std::u16string, kStringsPerBlock> ReadStringBlock(const ImageReader& reader,
                                                              BlockLocation block,
-                                                             std::size_t max_units);
+                                                             std::size_t max_units,
+                                                             std::string* damage = nullptr);
 
 }  // namespace homofon::pe

@@ -22,11 +22,13 @@ CliRun RunCli(const std::vector<std::string>& args, std::string_view input) {
   return RunProgram(CliPath(), args, input);
 }
 
-CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
-                  std::string_view input) {
+namespace {
+
+CliRun Run(const fs::path& program, const std::vector<std::string>& args, std::string_view input,
+           const fs::path* output) {
   const TemporaryDirectory streams;
   const fs::path in = streams / "in";
-  const fs::path out = streams / "out";
+  const fs::path out = output != nullptr ? *output : streams / "out";
   const fs::path err = streams / "err";
   WriteBytes(in, input);
 
@@ -52,9 +54,21 @@ CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
 
   CliRun run;
   run.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  run.out = ReadBytes(out);
+  if (output == nullptr) run.out = ReadBytes(out);
   run.err = ReadBytes(err);
   return run;
+}
+
+}  // namespace
+
+CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
+                  std::string_view input) {
+  return Run(program, args, input, nullptr);
+}
+
+CliRun RunCliWithOutput(const fs::path& output, const std::vector<std::string>& args,
+                        std::string_view input) {
+  return Run(CliPath(), args, input, &output);
 }
 
 std::string ReadBytes(const fs::path& file) {

@@ -22,6 +22,11 @@ CliRun RunCli(const std::vector<std::string>& args, std::string_view input = {})
 CliRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                   std::string_view input = {});
 
+// As RunCli, with standard output going to `output` (a device such as
+// /dev/full included); `out` of the result stays empty.
+CliRun RunCliWithOutput(const std::filesystem::path& output, const std::vector<std::string>& args,
+                        std::string_view input = {});
+
 std::filesystem::path CliPath();
 
 std::string ReadBytes(const std::filesystem::path& file);

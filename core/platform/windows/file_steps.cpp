@@ -1,0 +1,94 @@
+#include "core/platform/file_steps.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace homofon::platform {
+namespace {
+
+// The callers tell a taken name from other failures by std::errc, which the
+// system category does not map on every compiler.
+[[noreturn]] void ThrowLastError(const std::string& what) {
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+    throw std::system_error(std::make_error_code(std::errc::file_exists), what);
+  }
+  throw std::system_error(static_cast<int>(error), std::system_category(), what);
+}
+
+HANDLE Native(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+}  // namespace
+
+NewFile NewFile::Create(const std::filesystem::path& file, std::filesystem::perms) {
+  // New files take the access rules the directory passes on.
+  const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) ThrowLastError("cannot create " + file.string());
+  return NewFile(reinterpret_cast<std::intptr_t>(handle), file);
+}
+
+NewFile::NewFile(NewFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, kClosed)), name_(std::move(other.name_)) {}
+
+NewFile::~NewFile() {
+  if (handle_ != kClosed) ::CloseHandle(Native(handle_));
+}
+
+void NewFile::Write(std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(Native(handle_), bytes.data() + done, wanted, &written, nullptr) ||
+        written == 0) {
+      ThrowLastError("cannot write " + name_.string());
+    }
+    done += written;
+  }
+}
+
+void NewFile::FlushAndClose() {
+  const HANDLE handle = Native(std::exchange(handle_, kClosed));
+  if (!::FlushFileBuffers(handle)) {
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(handle);
+    ::SetLastError(error);
+    ThrowLastError("cannot flush " + name_.string());
+  }
+  if (!::CloseHandle(handle)) ThrowLastError("cannot close " + name_.string());
+}
+
+void RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails on a taken name.
+  if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    ThrowLastError("cannot put " + to.string() + " in place");
+  }
+}
+
+void RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (!::MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ThrowLastError("cannot replace " + to.string());
+  }
+}
+
+void KeepCopy(const std::filesystem::path& file, const std::filesystem::path& copy) {
+  if (::CreateHardLinkW(copy.c_str(), file.c_str(), nullptr)) return;
+  if (!::CopyFileW(file.c_str(), copy.c_str(), TRUE)) {
+    ThrowLastError("cannot keep a copy of " + file.string());
+  }
+}
+
+bool RemoveFile(const std::filesystem::path& file) noexcept {
+  return ::DeleteFileW(file.c_str()) != 0;
+}
+
+// MOVEFILE_WRITE_THROUGH already made each move durable.
+void SyncDirectory(const std::filesystem::path&) noexcept {}
+
+}  // namespace homofon::platform
