@@ -25,13 +25,19 @@ LibraryFinding Finish(const StringLibrary& library) {
 }  // namespace
 
 LibraryFinding LoadAlphabet(const std::filesystem::path& directory, Alphabet& alphabet) {
-  const StringLibrary library = StringLibrary::Open(directory, kAlphabetLibraryName);
+  return LoadAlphabet(StringLibrary::Open(directory, kAlphabetLibraryName), alphabet);
+}
+
+LibraryFinding LoadCodeTable(const std::filesystem::path& directory, CodeTable& code_table) {
+  return LoadCodeTable(StringLibrary::Open(directory, kCodeLibraryName), code_table);
+}
+
+LibraryFinding LoadAlphabet(const StringLibrary& library, Alphabet& alphabet) {
   for (int id = 1; id <= kSymbolRows; ++id) alphabet[id] = library.LoadString(id);
   return Finish(library);
 }
 
-LibraryFinding LoadCodeTable(const std::filesystem::path& directory, CodeTable& code_table) {
-  const StringLibrary library = StringLibrary::Open(directory, kCodeLibraryName);
+LibraryFinding LoadCodeTable(const StringLibrary& library, CodeTable& code_table) {
   int row = 1;
   int column = 1;
   for (int id = 1; id <= kCodeCount; ++id) {

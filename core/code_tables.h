@@ -41,4 +41,8 @@ LibraryFinding LoadAlphabet(const std::filesystem::path& directory, Alphabet& al
 // rows 1 to 94, with the same rules.
 LibraryFinding LoadCodeTable(const std::filesystem::path& directory, CodeTable& code_table);
 
+// The same, from a library that is already open.
+LibraryFinding LoadAlphabet(const StringLibrary& library, Alphabet& alphabet);
+LibraryFinding LoadCodeTable(const StringLibrary& library, CodeTable& code_table);
+
 }  // namespace homofon

@@ -53,9 +53,12 @@ Text EntryAsLibraryGivesIt(TextView stored) {
 
 struct StringLibrary::Image {
   Image(int file, std::uint64_t size) : fd(file), reader(file, size) {}
+  explicit Image(std::span<const std::uint8_t> bytes) : fd(-1), reader(bytes) {}
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
-  ~Image() { ::close(fd); }
+  ~Image() {
+    if (fd >= 0) ::close(fd);
+  }
 
   int fd;
   pe::ImageReader reader;
@@ -96,7 +99,14 @@ StringLibrary StringLibrary::Open(const std::filesystem::path& file) {
     ::close(fd);
     return StringLibrary({LibraryStatus::kUnreadable, "it is not a regular file"}, nullptr);
   }
-  auto image = std::make_unique<Image>(fd, static_cast<std::uint64_t>(info.st_size));
+  return Read(std::make_unique<Image>(fd, static_cast<std::uint64_t>(info.st_size)));
+}
+
+StringLibrary StringLibrary::FromBytes(std::span<const std::uint8_t> bytes) {
+  return Read(std::make_unique<Image>(bytes));
+}
+
+StringLibrary StringLibrary::Read(std::unique_ptr<Image> image) {
   std::string why;
   LibraryFinding finding{LibraryStatus::kOpen, {}};
   std::optional<pe::StringBlockIndex> blocks =

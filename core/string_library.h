@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,6 +57,10 @@ class StringLibrary {
   // holds no library.
   static StringLibrary Open(const std::filesystem::path& directory, std::string_view file_name);
   static StringLibrary Open(const std::filesystem::path& file);
+  // A library image already in memory, read exactly as a file would be;
+  // `bytes` must outlive the object. For checking the reader on many images
+  // quickly.
+  static StringLibrary FromBytes(std::span<const std::uint8_t> bytes);
 
   StringLibrary(StringLibrary&&) noexcept;
   StringLibrary& operator=(StringLibrary&&) noexcept;
@@ -71,6 +76,7 @@ class StringLibrary {
  private:
   struct Image;
   StringLibrary(LibraryFinding finding, std::unique_ptr<Image> image);
+  static StringLibrary Read(std::unique_ptr<Image> image);
 
   LibraryFinding finding_;
   std::unique_ptr<Image> image_;

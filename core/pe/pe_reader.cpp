@@ -237,6 +237,10 @@ std::uint32_t SubdirectoryOffset(const DirectoryEntry& entry) {
 
 bool ImageReader::Read(std::uint64_t offset, void* out, std::size_t length) const {
   if (length > file_size_ || offset > file_size_ - length) return false;
+  if (fd_ < 0) {
+    if (length > 0) std::memcpy(out, memory_.data() + offset, length);
+    return true;
+  }
   if (offset >= cache_offset_ && offset - cache_offset_ <= cache_.size() &&
       length <= cache_.size() - (offset - cache_offset_)) {
     if (length > 0) std::memcpy(out, cache_.data() + (offset - cache_offset_), length);
@@ -255,6 +259,7 @@ bool ImageReader::Read(std::uint64_t offset, void* out, std::size_t length) cons
 }
 
 void ImageReader::Prefetch(std::uint64_t offset, std::uint64_t length) {
+  if (fd_ < 0) return;  // already in memory
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(length, kMaxPrefetch)));
   cache_.clear();
   if (Read(offset, bytes.data(), bytes.size())) {

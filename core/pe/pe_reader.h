@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ namespace homofon::pe {
 class ImageReader {
  public:
   ImageReader(int fd, std::uint64_t file_size) : fd_(fd), file_size_(file_size) {}
+  // An image already in memory, which must outlive the reader.
+  explicit ImageReader(std::span<const std::uint8_t> bytes)
+      : fd_(-1), file_size_(bytes.size()), memory_(bytes) {}
 
   std::uint64_t FileSize() const { return file_size_; }
 
@@ -36,6 +40,7 @@ class ImageReader {
  private:
   int fd_;
   std::uint64_t file_size_;
+  std::span<const std::uint8_t> memory_;
   std::uint64_t cache_offset_ = 0;
   std::vector<std::uint8_t> cache_;
 };

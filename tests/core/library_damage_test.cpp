@@ -1,5 +1,6 @@
 // A library cut short anywhere either does not open, or opens with its damage
-// named, or reads every string whole: never a silent part of a key.
+// named, or reads every string whole: never a silent part of a key. Read from
+// a file or in place, the same bytes give the same result.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -26,7 +27,7 @@ void Write(const fs::path& file, const std::string& bytes) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-TEST(LibraryDamageTest, EveryCutOfTheCodeLibraryIsRefusedNamedOrHarmless) {
+TEST(LibraryDamageTest, EveryCutOfTheCodeLibraryIsRefusedNamedOrHarmlessInFileOrMemory) {
   const TemporaryDirectory directory;
   Key key;
   FillTestKey(key.alphabet, key.code_table);
@@ -39,6 +40,17 @@ TEST(LibraryDamageTest, EveryCutOfTheCodeLibraryIsRefusedNamedOrHarmless) {
     Write(codes, whole.substr(0, length));
     const KeyReading reading = ReadKey(directory.Path());
     const LibraryFinding& finding = reading.findings.code_table;
+    // The same bytes read in place give the same table and findings as the
+    // file: what the fuzz target checks in memory holds for files.
+    const std::string cut = whole.substr(0, length);
+    CodeTable in_memory;
+    const LibraryFinding memory_finding = LoadCodeTable(
+        StringLibrary::FromBytes({reinterpret_cast<const std::uint8_t*>(cut.data()), cut.size()}),
+        in_memory);
+    EXPECT_EQ(in_memory, reading.key.code_table) << "cut to " << length;
+    EXPECT_EQ(memory_finding.status, finding.status) << "cut to " << length;
+    EXPECT_EQ(memory_finding.damage, finding.damage) << "cut to " << length;
+    EXPECT_EQ(memory_finding.pair_mark, finding.pair_mark) << "cut to " << length;
     if (!finding.Opened()) {
       ++refused;
     } else if (!finding.damage.empty()) {
