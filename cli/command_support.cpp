@@ -16,13 +16,6 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-bool ReadAll(std::FILE* stream, std::string& bytes) {
-  char chunk[1 << 16];
-  std::size_t count = 0;
-  while ((count = std::fread(chunk, 1, sizeof chunk, stream)) > 0) bytes.append(chunk, count);
-  return !std::ferror(stream);
-}
-
 }  // namespace
 
 void ReportError(std::string_view line) { std::cerr << "homofon-cli: " << line << '\n'; }
