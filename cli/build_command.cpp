@@ -8,8 +8,10 @@
 #include "cli/key_fingerprint.h"
 #include "cli/key_option.h"
 #include "cli/key_output.h"
+#include "cli/library_access.h"
 #include "cli/messages.h"
 #include "core/key_check.h"
+#include "core/utf8_path.h"
 
 namespace homofon::cli {
 
@@ -22,7 +24,7 @@ struct BuildOptions {
 };
 
 ExitStatus RunBuild(const BuildOptions& options) {
-  const std::optional<std::string> bytes = ReadWholeFile(options.key_file);
+  const std::optional<std::string> bytes = ReadWholeFile(PathFromUtf8(options.key_file));
   if (!bytes) return ExitStatus::kBadInput;
   const KeyParseResult parsed = ParseKeyText(*bytes);
   if (!parsed.ok) {
@@ -53,8 +55,9 @@ void RegisterBuildCommand(CLI::App& app, ExitStatus& status) {
   auto options = std::make_shared<BuildOptions>();
   CLI::App* command = app.add_subcommand(
       "build",
-      "Turn a key file (key text, as show prints it) into the two libraries in the key "
-      "directory (mode 0600). A key that check would reject is refused.");
+      std::string("Turn a key file (key text, as show prints it) into the two libraries in the "
+                  "key directory, ") +
+          kLibraryAccess + ". A key that check would reject is refused.");
   command->footer(kExitStatusFooter);
   AddKeyOption(*command, options->key);
   command->add_option("KEYFILE", options->key_file, "The key text, UTF-8")->required();

@@ -3,17 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <fstream>
 
 #include "cli/messages.h"
+#include "core/utf8_path.h"
 
 namespace homofon::cli {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 bool ReadAll(std::FILE* stream, std::string& bytes) {
   char chunk[1 << 16];
@@ -36,13 +33,19 @@ std::optional<std::string> ReadStandardInput() {
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
   std::error_code error;
   if (std::filesystem::is_directory(file, error)) {
-    ReportError("cannot read " + file.string() + ": it is a directory");
+    ReportError("cannot read " + PathToUtf8(file) + ": it is a directory");
     return std::nullopt;
   }
-  const std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(file.c_str(), "rb"));
+  // A file stream opens the path by its native name (UTF-16 on Windows), where
+  // fopen would take it through the locale's narrow encoding.
+  std::ifstream stream(file, std::ios::binary);
   std::string bytes;
-  if (!stream || !ReadAll(stream.get(), bytes)) {
-    ReportError("cannot read " + file.string() + ": " + std::strerror(errno));
+  char chunk[1 << 16];
+  while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
+    bytes.append(chunk, static_cast<std::size_t>(stream.gcount()));
+  }
+  if (!stream.is_open() || stream.bad()) {
+    ReportError("cannot read " + PathToUtf8(file) + ": " + std::strerror(errno));
     return std::nullopt;
   }
   return bytes;

@@ -1,6 +1,6 @@
 #include "cli/cipher_pipe.h"
 
-#include <cstdio>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,7 +59,8 @@ bool WriteLines(const MemoryLineList& lines) {
     out += EncodeUtf8(lines.LineView(i, scratch));
     out += '\n';
   }
-  return std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+  // Through std::cout, which a console on Windows takes as characters.
+  return static_cast<bool>(std::cout.write(out.data(), static_cast<std::streamsize>(out.size())));
 }
 
 ExitStatus RunCipherPipe(Direction direction, const std::string& key_option) {
@@ -78,7 +79,7 @@ ExitStatus RunCipherPipe(Direction direction, const std::string& key_option) {
     RunChunk(direction, state, directory, source, target);
     if (!WriteLines(target)) break;
   }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+  if (!std::cout.flush()) {
     ReportError("cannot write standard output");
     return ExitStatus::kKeyProblem;
   }

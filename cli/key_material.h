@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/system_random.h"
+#include "core/system_random.h"
 #include "core/code_tables.h"
 #include "core/text.h"
 

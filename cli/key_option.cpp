@@ -1,6 +1,7 @@
 #include "cli/key_option.h"
 
 #include "core/program_directory.h"
+#include "core/utf8_path.h"
 
 namespace homofon::cli {
 
@@ -13,7 +14,7 @@ void AddKeyOption(CLI::App& command, std::string& directory) {
 }
 
 std::filesystem::path KeyDirectory(const std::string& option) {
-  return option.empty() ? ProgramDirectory() : std::filesystem::path(option);
+  return option.empty() ? ProgramDirectory() : PathFromUtf8(option);
 }
 
 }  // namespace homofon::cli

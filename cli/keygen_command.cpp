@@ -9,7 +9,9 @@
 #include "cli/key_material.h"
 #include "cli/key_option.h"
 #include "cli/key_output.h"
+#include "cli/library_access.h"
 #include "cli/messages.h"
+#include "core/utf8_path.h"
 
 namespace homofon::cli {
 
@@ -32,7 +34,7 @@ ExitStatus RunKeygen(const KeygenOptions& options) {
   if (options.alphabet_file.empty()) {
     key.alphabet = DefaultAlphabet();
   } else {
-    const std::optional<std::string> bytes = ReadWholeFile(options.alphabet_file);
+    const std::optional<std::string> bytes = ReadWholeFile(PathFromUtf8(options.alphabet_file));
     if (!bytes) return ExitStatus::kBadInput;
     const AlphabetParse alphabet = ParseAlphabetFile(*bytes);
     if (!alphabet.alphabet) {
@@ -61,10 +63,10 @@ void RegisterKeygenCommand(CLI::App& app, ExitStatus& status) {
   auto options = std::make_shared<KeygenOptions>();
   CLI::App* command = app.add_subcommand(
       "keygen",
-      "Make a fresh secret key: 282 distinct three-character codes drawn from the system's "
-      "cryptographic generator, three for each symbol of the alphabet. Writes both libraries "
-      "(mode 0600) into the key directory, creating it if needed, and prints the key's "
-      "fingerprint.");
+      std::string("Make a fresh secret key: 282 distinct three-character codes drawn from the "
+                  "system's cryptographic generator, three for each symbol of the alphabet. "
+                  "Writes both libraries into the key directory, creating it if needed, ") +
+          kLibraryAccess + ", and prints the key's fingerprint.");
   command->footer(kExitStatusFooter);
   AddKeyOption(*command, options->key);
   command

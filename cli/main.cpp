@@ -8,9 +8,10 @@
 #include "cli/exit_status.h"
 #include "cli/keygen_command.h"
 #include "cli/messages.h"
+#include "cli/run.h"
 #include "cli/show_command.h"
 
-int main(int argc, char** argv) {
+int homofon::cli::Run(int argc, char** argv) {
   using homofon::cli::ExitStatus;
   CLI::App app{
       "Homophonic substitution on the command line, with the window's key libraries "

@@ -1,15 +1,11 @@
 #include "core/string_library.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <map>
 #include <utility>
 
 #include "core/pe/pe_reader.h"
+#include "core/platform/read_only_file.h"
 
 namespace homofon {
 namespace {
@@ -44,12 +40,11 @@ Block DecodeBlock(const pe::ImageReader& reader, pe::BlockLocation location) {
 }  // namespace
 
 struct StringLibrary::Image {
-  Image(int file, std::uint64_t size) : fd(file), reader(file, size) {}
+  explicit Image(platform::ReadOnlyFile opened) : file(std::move(opened)), reader(file) {}
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
-  ~Image() { ::close(fd); }
 
-  int fd;
+  platform::ReadOnlyFile file;  // before the reader, which reads through it
   pe::ImageReader reader;
   pe::StringBlockIndex blocks;
   std::map<std::uint32_t, Block> preloaded;
@@ -70,19 +65,16 @@ StringLibrary StringLibrary::Open(const std::filesystem::path& directory,
 }
 
 StringLibrary StringLibrary::Open(const std::filesystem::path& file) {
-  // Non-blocking, so that a FIFO with no writer opens at once and is then
-  // turned away as not a regular file instead of hanging the caller.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    const bool missing = errno == ENOENT || errno == ENOTDIR;
-    return StringLibrary(missing ? LibraryStatus::kMissing : LibraryStatus::kUnreadable, nullptr);
+  platform::ReadOnlyFile opened = platform::ReadOnlyFile::Open(file);
+  switch (opened.OpenStatus()) {
+    case platform::ReadOnlyFile::Status::kOpen:
+      break;
+    case platform::ReadOnlyFile::Status::kMissing:
+      return StringLibrary(LibraryStatus::kMissing, nullptr);
+    case platform::ReadOnlyFile::Status::kUnreadable:
+      return StringLibrary(LibraryStatus::kUnreadable, nullptr);
   }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
-    ::close(fd);
-    return StringLibrary(LibraryStatus::kUnreadable, nullptr);
-  }
-  auto image = std::make_unique<Image>(fd, static_cast<std::uint64_t>(info.st_size));
+  auto image = std::make_unique<Image>(std::move(opened));
   std::optional<pe::StringBlockIndex> blocks = pe::FindStringBlocks(image->reader);
   if (!blocks) return StringLibrary(LibraryStatus::kMalformed, nullptr);
   image->blocks = std::move(*blocks);
