@@ -140,7 +140,10 @@ TEST_F(CliCipherTest, BigInputEncodesAsOneCommandOverTheWholeText) {
 TEST(CliKeyDirectoryTest, DefaultIsTheDirectoryOfTheProgramsRealFile) {
   const TempDirectory elsewhere;
   const fs::path link = elsewhere / "homofon-cli";
-  fs::create_symlink(CliPath(), link);
+  std::error_code error;
+  fs::create_symlink(CliPath(), link, error);
+  // Windows lets only administrators and developer mode make symbolic links.
+  if (error) GTEST_SKIP() << "cannot make a symbolic link here: " << error.message();
   const CliRun through_link = RunProgram(link, {"encode"}, "Homofon\n");
   ASSERT_EQ(through_link.exit_status, 0) << through_link.err;
   EXPECT_EQ(through_link.out, RunCli({"encode", "--key", HOMOFON_BIN_DIR}, "Homofon\n").out);

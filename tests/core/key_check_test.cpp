@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
 
 namespace homofon {
@@ -114,10 +115,7 @@ TEST(KeyCheckTest, DescriptionsNameRowsColumnsAndEntries) {
 
 class TempDirectory {
  public:
-  TempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "key_check_XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
+  TempDirectory() : path_(testing::MakeTemporaryDirectory("key_check")) {}
   ~TempDirectory() { std::filesystem::remove_all(path_); }
   const std::filesystem::path& path() const { return path_; }
 

@@ -54,7 +54,8 @@ bool ReadOnlyFile::ReadAt(std::uint64_t offset, void* out, std::size_t length) c
   auto* bytes = static_cast<std::uint8_t*>(out);
   while (length > 0) {
     if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
-    const ssize_t got = ::pread(static_cast<int>(handle_), bytes, length, static_cast<off_t>(offset));
+    const ssize_t got =
+        ::pread(static_cast<int>(handle_), bytes, length, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;  // an error, or the file ends early
     bytes += got;

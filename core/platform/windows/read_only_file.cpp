@@ -22,9 +22,9 @@ ReadOnlyFile ReadOnlyFile::Open(const std::filesystem::path& file) {
   // open, as on POSIX: a key being rewritten must not fail because a window
   // holds the old one. Without FILE_FLAG_BACKUP_SEMANTICS a directory does not
   // open at all.
-  const HANDLE handle =
-      ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     return ReadOnlyFile(IsMissing(::GetLastError()) ? Status::kMissing : Status::kUnreadable,
                         kClosed, 0);
