@@ -238,7 +238,9 @@ TEST(PeWriterAtomicWrite, LeavesOnlyTheLibraryWithTheGivenPermissions) {
     const fs::path file = directory.Path() / "AlfabetDLL.dll";
     WriteStringLibrary(file, kSpread, mode);
     EXPECT_EQ(directory.Listing(), std::set<std::string>{"AlfabetDLL.dll"});
-    if (testing::FileModesAreKept()) EXPECT_EQ(fs::status(file).permissions(), mode);
+    if (testing::FileModesAreKept()) {
+      EXPECT_EQ(fs::status(file).permissions(), mode);
+    }
     const std::string bytes = ReadFile(file);
     const std::vector<std::uint8_t> image = BuildStringLibraryImage(kSpread);
     EXPECT_EQ(bytes, std::string(image.begin(), image.end()));
