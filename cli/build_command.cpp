@@ -1,15 +1,12 @@
-#include "cli/build_command.h"
+#include "cli/subcommands.h"
 
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "cli/byte_input.h"
-#include "cli/key_fingerprint.h"
-#include "cli/key_option.h"
-#include "cli/key_output.h"
+#include "cli/command_support.h"
+#include "cli/key_writing.h"
 #include "cli/library_access.h"
-#include "cli/messages.h"
 #include "core/key_check.h"
 #include "core/utf8_path.h"
 
@@ -43,7 +40,7 @@ ExitStatus RunBuild(const BuildOptions& options) {
       written != ExitStatus::kOk) {
     return written;
   }
-  std::cout << "key written to " << directory.string()
+  std::cout << "key written to " << PathToUtf8(directory)
             << ", fingerprint: " << KeyFingerprint(parsed.key) << '\n'
             << std::flush;
   return ExitStatus::kOk;

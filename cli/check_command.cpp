@@ -1,11 +1,9 @@
-#include "cli/check_command.h"
+#include "cli/subcommands.h"
 
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "cli/key_fingerprint.h"
-#include "cli/key_option.h"
 #include "core/key_check.h"
 
 namespace homofon::cli {
@@ -13,10 +11,12 @@ namespace homofon::cli {
 namespace {
 
 ExitStatus RunCheck(const std::string& key_option) {
-  const KeyDirectoryCheck check = CheckKeyDirectory(KeyDirectory(key_option));
-  for (const KeyProblem& problem : check.problems) std::cout << problem.description << '\n';
-  std::cout << "fingerprint: " << KeyFingerprint(check.key) << '\n';
-  const std::size_t count = check.problems.size();
+  const std::filesystem::path directory = KeyDirectory(key_option);
+  const KeyReading reading = ReadKey(directory);
+  const std::vector<KeyProblem> problems = CheckKeyReading(directory, reading);
+  for (const KeyProblem& problem : problems) std::cout << problem.description << '\n';
+  std::cout << "fingerprint: " << KeyFingerprint(reading.key) << '\n';
+  const std::size_t count = problems.size();
   if (count == 0) {
     std::cout << "the key is sound\n" << std::flush;
     return ExitStatus::kOk;

@@ -4,13 +4,13 @@
 #include <map>
 #include <set>
 
+#include "core/line_list.h"
+
 namespace homofon::cli {
 
 namespace {
 
 constexpr char32_t kByteOrderMark = U'\uFEFF';
-
-bool IsLineBreak(char32_t c) { return c == U'\r' || c == U'\n'; }
 
 // A character for an error line; invisible ones by their code point.
 std::string Show(char32_t c) {
@@ -39,6 +39,18 @@ std::string FindRepeat(TextView characters) {
 }  // namespace
 
 Alphabet DefaultAlphabet() {
+  const Text symbols = DecodeUtf8(
+                           " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                           "\u0105\u0107\u0119\u0142\u0144\u00F3\u015B\u017A\u017C"
+                           "\u0104\u0106\u0118\u0141\u0143\u00D3\u015A\u0179\u017B"
+                           ".,;:!?-()\"'/@")
+                           .text;
+  Alphabet alphabet;
+  for (int row = 1; row <= kSymbolRows; ++row) alphabet[row] = Text(1, symbols.at(row - 1));
+  return alphabet;
+}
+
+Alphabet AsciiAlphabet() {
   Alphabet alphabet;
   for (int row = 1; row <= kSymbolRows; ++row) alphabet[row] = Text(1, U'!' + (row - 1));
   return alphabet;

@@ -21,8 +21,13 @@ struct CodeCharsParse {
   std::string error;
 };
 
-// The 94 printable ASCII characters '!' to '~', one per row.
+// The alphabet of the default key, for real text: the space, the digits, the
+// Latin letters in both cases, the Polish letters (small, then capital) and
+// the marks . , ; : ! ? - ( ) " ' / @, in that row order.
 Alphabet DefaultAlphabet();
+// The 94 printable ASCII characters '!' to '~', one per row: the alphabet of
+// earlier default keys, offered by name.
+Alphabet AsciiAlphabet();
 
 // An alphabet file: UTF-8, a leading byte-order mark ignored, line breaks (CR,
 // LF) ignored so the symbols may be spread over lines; every other character,

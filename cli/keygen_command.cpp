@@ -1,21 +1,22 @@
-#include "cli/keygen_command.h"
+#include "cli/subcommands.h"
 
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "cli/byte_input.h"
-#include "cli/key_fingerprint.h"
+#include "cli/command_support.h"
 #include "cli/key_material.h"
-#include "cli/key_option.h"
-#include "cli/key_output.h"
+#include "cli/key_writing.h"
 #include "cli/library_access.h"
-#include "cli/messages.h"
 #include "core/utf8_path.h"
 
 namespace homofon::cli {
 
 namespace {
+
+// The name under which --alphabet offers the printable ASCII alphabet; a file
+// of that name is given as ./ascii.
+constexpr const char* kAsciiAlphabetName = "ascii";
 
 struct KeygenOptions {
   std::string key;
@@ -33,6 +34,8 @@ ExitStatus RunKeygen(const KeygenOptions& options) {
   Key key;
   if (options.alphabet_file.empty()) {
     key.alphabet = DefaultAlphabet();
+  } else if (options.alphabet_file == kAsciiAlphabetName) {
+    key.alphabet = AsciiAlphabet();
   } else {
     const std::optional<std::string> bytes = ReadWholeFile(PathFromUtf8(options.alphabet_file));
     if (!bytes) return ExitStatus::kBadInput;
@@ -51,7 +54,7 @@ ExitStatus RunKeygen(const KeygenOptions& options) {
       written != ExitStatus::kOk) {
     return written;
   }
-  std::cout << "new key written to " << directory.string()
+  std::cout << "new key written to " << PathToUtf8(directory)
             << ", fingerprint: " << KeyFingerprint(key) << '\n'
             << std::flush;
   return ExitStatus::kOk;
@@ -77,9 +80,11 @@ void RegisterKeygenCommand(CLI::App& app, ExitStatus& status) {
   command
       ->add_option("--alphabet", options->alphabet_file,
                    "UTF-8 file of exactly 94 distinct symbols in row order. Line breaks are "
-                   "ignored, every other character (spaces and tabs too) is a symbol. Default: "
-                   "the printable ASCII characters ! to ~")
-      ->type_name("FILE");
+                   "ignored, every other character (spaces and tabs too) is a symbol. 'ascii' "
+                   "names the printable ASCII characters ! to ~ (a file of that name: ./ascii). "
+                   "Default: the default key's alphabet: the space, the digits, the Latin "
+                   "letters, the Polish letters and . , ; : ! ? - ( ) \" ' / @")
+      ->type_name("FILE|ascii");
   command->add_flag("--force", options->force, "Replace libraries already in the key directory");
   command->callback([&status, options] { status = RunKeygen(*options); });
 }

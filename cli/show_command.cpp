@@ -1,12 +1,11 @@
-#include "cli/show_command.h"
+#include "cli/subcommands.h"
 
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "cli/key_option.h"
-#include "cli/library_guard.h"
 #include "core/key.h"
+#include "core/key_check.h"
 
 namespace homofon::cli {
 
@@ -14,8 +13,11 @@ namespace {
 
 ExitStatus RunShow(const std::string& key_option) {
   const std::filesystem::path directory = KeyDirectory(key_option);
-  if (!LibrariesOpen(directory)) return ExitStatus::kKeyProblem;
-  std::cout << FormatKeyText(ReadKeyLibraries(directory)) << std::flush;
+  const KeyReading reading = ReadKey(directory);
+  const std::vector<KeyProblem> problems = CheckKeyFindings(directory, reading.findings);
+  for (const KeyProblem& problem : problems) ReportError(problem.description);
+  if (!problems.empty()) return ExitStatus::kKeyProblem;
+  std::cout << FormatKeyText(reading.key) << std::flush;
   return ExitStatus::kOk;
 }
 

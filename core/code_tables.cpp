@@ -4,12 +4,13 @@
 
 namespace homofon {
 
-void LoadAlphabet(const std::filesystem::path& directory, Alphabet& alphabet) {
+LibraryFinding LoadAlphabet(const std::filesystem::path& directory, Alphabet& alphabet) {
   const StringLibrary library = StringLibrary::Open(directory, kAlphabetLibraryName);
   for (int id = 1; id <= kSymbolRows; ++id) alphabet[id] = library.LoadString(id);
+  return library.Finding();
 }
 
-void LoadCodeTable(const std::filesystem::path& directory, CodeTable& code_table) {
+LibraryFinding LoadCodeTable(const std::filesystem::path& directory, CodeTable& code_table) {
   const StringLibrary library = StringLibrary::Open(directory, kCodeLibraryName);
   int row = 1;
   int column = 1;
@@ -20,6 +21,7 @@ void LoadCodeTable(const std::filesystem::path& directory, CodeTable& code_table
       ++row;
     }
   }
+  return library.Finding();
 }
 
 }  // namespace homofon

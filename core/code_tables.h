@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "core/string_library.h"
 #include "core/text.h"
 
 namespace homofon {
@@ -25,11 +26,12 @@ using CodeTable = std::array<std::array<Text, kCodeColumns + 1>, kSymbolRows + 1
 constexpr int CodeIdentifier(int row, int column) { return kCodeColumns * (row - 1) + column; }
 
 // Reads strings 1 to 94 of the alphabet library in `directory` into entries 1
-// to 94. Every entry is overwritten, with the empty string where the library or
-// the string is missing, so nothing of an earlier load survives.
-void LoadAlphabet(const std::filesystem::path& directory, Alphabet& alphabet);
+// to 94, opening the library once. Every entry is overwritten, with the empty
+// string where the library or the string is missing, so nothing of an earlier
+// load survives. Returns what opening the library found.
+LibraryFinding LoadAlphabet(const std::filesystem::path& directory, Alphabet& alphabet);
 // Reads strings 1 to 282 of the code library in `directory` row by row into
-// rows 1 to 94, with the same overwriting rule.
-void LoadCodeTable(const std::filesystem::path& directory, CodeTable& code_table);
+// rows 1 to 94, with the same rules.
+LibraryFinding LoadCodeTable(const std::filesystem::path& directory, CodeTable& code_table);
 
 }  // namespace homofon

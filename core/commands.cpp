@@ -5,26 +5,33 @@
 
 namespace homofon {
 
-namespace {
-
-void LoadTables(CipherState& state, const std::filesystem::path& directory) {
-  LoadAlphabet(directory, state.alphabet);
-  LoadCodeTable(directory, state.code_table);
-  state.tables_loaded = true;
+KeyFindings CipherState::LoadTables(const std::filesystem::path& directory) {
+  KeyFindings findings;
+  findings.alphabet = LoadAlphabet(directory, tables_.alphabet);
+  findings.code_table = LoadCodeTable(directory, tables_.code_table);
+  tables_loaded_ = true;
+  return findings;
 }
 
-}  // namespace
+void CipherState::Encode(const LineList& source, LineList& target) {
+  EncodeLines(tables_.alphabet, tables_.code_table, draw_, source, target);
+}
 
-void EncodeCommand(CipherState& state, const std::filesystem::path& directory,
-                   const LineList& source, LineList& target) {
-  LoadTables(state, directory);
-  EncodeLines(state.alphabet, state.code_table, state.draw, source, target);
+void CipherState::Decode(const LineList& source, LineList& target) const {
+  DecodeLines(tables_.alphabet, tables_.code_table, source, target);
+}
+
+KeyFindings EncodeCommand(CipherState& state, const std::filesystem::path& directory,
+                          const LineList& source, LineList& target) {
+  KeyFindings findings = state.LoadTables(directory);
+  state.Encode(source, target);
+  return findings;
 }
 
 void DecodeCommand(CipherState& state, const std::filesystem::path& directory,
                    const LineList& source, LineList& target) {
-  if (!state.tables_loaded) LoadTables(state, directory);
-  DecodeLines(state.alphabet, state.code_table, source, target);
+  if (!state.TablesLoaded()) state.LoadTables(directory);
+  state.Decode(source, target);
 }
 
 }  // namespace homofon

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/code_tables.h"
+#include "core/string_library.h"
 
 namespace homofon {
 
@@ -14,6 +15,25 @@ struct Key {
   Alphabet alphabet;
   CodeTable code_table;
 };
+
+// What reading the key's two libraries found, one finding for each.
+struct KeyFindings {
+  LibraryFinding alphabet;
+  LibraryFinding code_table;
+
+  bool BothOpened() const { return alphabet.Opened() && code_table.Opened(); }
+};
+
+// A key as read from its libraries, with what the reading found: whoever
+// reports on a key reports on exactly the bytes that were used.
+struct KeyReading {
+  Key key;
+  KeyFindings findings;
+};
+
+// Reads the key as "Koduj" reads it: the two libraries in `directory`, each
+// opened exactly once. A library that does not open leaves its table empty.
+KeyReading ReadKey(const std::filesystem::path& directory);
 
 // Key text: UTF-8, one line per symbol row in row order,
 // "symbol TAB code TAB code TAB code", with the escapes \t \n \r \\ and \0.
@@ -27,8 +47,13 @@ struct KeyParseResult {
 KeyParseResult ParseKeyText(std::string_view utf8);
 std::string FormatKeyText(const Key& key);
 
-// Reads the key as the window would: the two libraries in `directory`.
-Key ReadKeyLibraries(const std::filesystem::path& directory);
+// One entry as key text writes it: tab, line feed, carriage return, NUL and
+// the backslash escaped, everything else as it is.
+Text EscapeKeyEntry(TextView entry);
+
+// The first 16 hexadecimal digits of the SHA-256 of the key text: enough for
+// two people to see that they hold the same key without showing it.
+std::string KeyFingerprint(const Key& key);
 
 // Writes "AlfabetDLL.dll" and "ListaKodowDL.dll" into `directory`, each
 // atomically, with the given permissions. Throws std::system_error on failure.

@@ -1,47 +1,31 @@
 #include "core/key_check.h"
 
+#include <algorithm>
+
+#include "core/line_list.h"
+
 #include <cstdio>
 #include <map>
 #include <string_view>
-
-#include "core/string_library.h"
 
 namespace homofon {
 
 namespace {
 
-// An entry as a person can read it in one line: control characters and line
-// breaks escaped as in key text, so a stray tab or CR is visible.
+// An entry as a person can read it in one line: escaped as in key text, so a
+// stray tab or CR is visible, with its quotes and any other control
+// character escaped too.
 std::string Quote(TextView entry) {
   std::string quoted = "\"";
-  for (const char32_t c : entry) {
-    switch (c) {
-      case U'\t':
-        quoted += "\\t";
-        break;
-      case U'\n':
-        quoted += "\\n";
-        break;
-      case U'\r':
-        quoted += "\\r";
-        break;
-      case U'\0':
-        quoted += "\\0";
-        break;
-      case U'\\':
-        quoted += "\\\\";
-        break;
-      case U'"':
-        quoted += "\\\"";
-        break;
-      default:
-        if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
-          char escape[16];
-          std::snprintf(escape, sizeof escape, "\\u{%04X}", static_cast<unsigned>(c));
-          quoted += escape;
-        } else {
-          quoted += EncodeUtf8(TextView(&c, 1));
-        }
+  for (const char32_t c : EscapeKeyEntry(entry)) {
+    if (c == U'"') {
+      quoted += "\\\"";
+    } else if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
+      char escape[16];
+      std::snprintf(escape, sizeof escape, "\\u{%04X}", static_cast<unsigned>(c));
+      quoted += escape;
+    } else {
+      quoted += EncodeUtf8(TextView(&c, 1));
     }
   }
   return quoted + "\"";
@@ -57,49 +41,51 @@ std::string Characters(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " character" : " characters");
 }
 
-bool HasLineBreak(TextView text) { return text.find_first_of(U"\r\n") != TextView::npos; }
+bool HasLineBreak(TextView text) { return std::any_of(text.begin(), text.end(), IsLineBreak); }
 
 KeyProblem LibraryProblem(const std::filesystem::path& directory, std::string_view name,
-                          LibraryStatus status) {
+                          const LibraryFinding& finding) {
   const std::string file = std::string(name);
   const std::string where = directory.string();
-  switch (status) {
+  switch (finding.status) {
     case LibraryStatus::kMissing:
       return {KeyProblemKind::kLibraryMissing, {}, {}, file + " is missing from " + where};
     case LibraryStatus::kUnreadable:
-      return {
-          KeyProblemKind::kLibraryUnreadable, {}, {}, file + " in " + where + " cannot be read"};
+      return {KeyProblemKind::kLibraryUnreadable,
+              {},
+              {},
+              file + " in " + where + " cannot be read: " + finding.reason};
     default:
       return {KeyProblemKind::kLibraryMalformed,
               {},
               {},
-              file + " in " + where + " is not a well-formed string library"};
+              file + " in " + where + " is not a well-formed string library: " + finding.reason};
   }
 }
 
 }  // namespace
 
-std::vector<KeyProblem> CheckKeyLibraries(const std::filesystem::path& directory) {
+std::vector<KeyProblem> CheckKeyFindings(const std::filesystem::path& directory,
+                                         const KeyFindings& findings) {
   std::vector<KeyProblem> problems;
-  for (const std::string_view name : {kAlphabetLibraryName, kCodeLibraryName}) {
-    const LibraryStatus status = StringLibrary::Open(directory, name).Status();
-    if (status != LibraryStatus::kOpen) problems.push_back(LibraryProblem(directory, name, status));
+  if (!findings.alphabet.Opened()) {
+    problems.push_back(LibraryProblem(directory, kAlphabetLibraryName, findings.alphabet));
+  }
+  if (!findings.code_table.Opened()) {
+    problems.push_back(LibraryProblem(directory, kCodeLibraryName, findings.code_table));
   }
   return problems;
 }
 
-KeyDirectoryCheck CheckKeyDirectory(const std::filesystem::path& directory) {
-  KeyDirectoryCheck check{ReadKeyLibraries(directory), {}};
-  const auto append = [&check](std::vector<KeyProblem> problems) {
-    check.problems.insert(check.problems.end(), problems.begin(), problems.end());
+std::vector<KeyProblem> CheckKeyReading(const std::filesystem::path& directory,
+                                        const KeyReading& reading) {
+  std::vector<KeyProblem> problems = CheckKeyFindings(directory, reading.findings);
+  const auto append = [&problems](std::vector<KeyProblem> more) {
+    problems.insert(problems.end(), more.begin(), more.end());
   };
-  const auto opens = [&directory](std::string_view name) {
-    return StringLibrary::Open(directory, name).Status() == LibraryStatus::kOpen;
-  };
-  append(CheckKeyLibraries(directory));
-  if (opens(kAlphabetLibraryName)) append(CheckAlphabet(check.key.alphabet));
-  if (opens(kCodeLibraryName)) append(CheckCodeTable(check.key.code_table));
-  return check;
+  if (reading.findings.alphabet.Opened()) append(CheckAlphabet(reading.key.alphabet));
+  if (reading.findings.code_table.Opened()) append(CheckCodeTable(reading.key.code_table));
+  return problems;
 }
 
 std::vector<KeyProblem> CheckAlphabet(const Alphabet& alphabet) {

@@ -37,9 +37,10 @@ struct KeyProblem {
   std::string description;  // one line, in words, naming the rows and columns
 };
 
-// The problems of the libraries themselves: one per library in `directory`
-// that does not open. Empty when both open.
-std::vector<KeyProblem> CheckKeyLibraries(const std::filesystem::path& directory);
+// The problems of the libraries themselves: one for each library that did
+// not open, naming the file in `directory` and why. Empty when both opened.
+std::vector<KeyProblem> CheckKeyFindings(const std::filesystem::path& directory,
+                                         const KeyFindings& findings);
 
 // The problems of the entries, in row order, those of the alphabet first. A
 // problem of two entries is reported once, at the later entry, against the
@@ -48,14 +49,11 @@ std::vector<KeyProblem> CheckAlphabet(const Alphabet& alphabet);
 std::vector<KeyProblem> CheckCodeTable(const CodeTable& code_table);
 std::vector<KeyProblem> CheckKey(const Key& key);
 
-// The key in `directory` read as the window would read it, and its problems:
-// those of the libraries, then those of the entries of each table whose
-// library opened (a library that does not open would only add an empty-entry
-// problem for every entry it fills).
-struct KeyDirectoryCheck {
-  Key key;
-  std::vector<KeyProblem> problems;
-};
-KeyDirectoryCheck CheckKeyDirectory(const std::filesystem::path& directory);
+// The problems of a key read from `directory`: those of its libraries, then
+// those of the entries of each table whose library opened (a library that
+// does not open would only add an empty-entry problem for every entry it
+// fills).
+std::vector<KeyProblem> CheckKeyReading(const std::filesystem::path& directory,
+                                        const KeyReading& reading);
 
 }  // namespace homofon

@@ -3,11 +3,11 @@
 
 namespace homofon {
 
-Key ReadKeyLibraries(const std::filesystem::path& directory) {
-  Key key;
-  LoadAlphabet(directory, key.alphabet);
-  LoadCodeTable(directory, key.code_table);
-  return key;
+KeyReading ReadKey(const std::filesystem::path& directory) {
+  KeyReading reading;
+  reading.findings.alphabet = LoadAlphabet(directory, reading.key.alphabet);
+  reading.findings.code_table = LoadCodeTable(directory, reading.key.code_table);
+  return reading;
 }
 
 void WriteKeyLibraries(const std::filesystem::path& directory, const Key& key,

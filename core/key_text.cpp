@@ -1,9 +1,11 @@
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/key.h"
+#include "core/sha256.h"
 #include "core/string_library.h"
 
 namespace homofon {
@@ -15,6 +17,16 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 std::string FieldName(std::size_t field) {
   return field == 0 ? std::string("the symbol") : "code " + std::to_string(field);
 }
+
+// The escapes of key text, both ways: the character and the letter after the
+// backslash that stands for it.
+struct Escape {
+  char32_t character;
+  char32_t letter;
+};
+constexpr Escape kEscapes[] = {
+    {U'\t', U't'}, {U'\n', U'n'}, {U'\r', U'r'}, {U'\0', U'0'}, {U'\\', U'\\'},
+};
 
 // Undoes the escapes of one field, or says why it cannot.
 std::optional<Text> Unescape(TextView field, std::size_t field_index, std::string& error) {
@@ -28,27 +40,15 @@ std::optional<Text> Unescape(TextView field, std::size_t field_index, std::strin
       error = "a lone backslash ends " + FieldName(field_index) + " (write \\\\ for a backslash)";
       return std::nullopt;
     }
-    switch (field[++i]) {
-      case U't':
-        out.push_back(U'\t');
-        break;
-      case U'n':
-        out.push_back(U'\n');
-        break;
-      case U'r':
-        out.push_back(U'\r');
-        break;
-      case U'0':
-        out.push_back(U'\0');
-        break;
-      case U'\\':
-        out.push_back(U'\\');
-        break;
-      default:
-        error = "unknown escape \\" + EncodeUtf8(field.substr(i, 1)) + " in " +
-                FieldName(field_index) + " (known: \\t \\n \\r \\\\ \\0)";
-        return std::nullopt;
+    const char32_t letter = field[++i];
+    const auto* escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                      [letter](const Escape& e) { return e.letter == letter; });
+    if (escape == std::end(kEscapes)) {
+      error = "unknown escape \\" + EncodeUtf8(field.substr(i, 1)) + " in " +
+              FieldName(field_index) + " (known: \\t \\n \\r \\\\ \\0)";
+      return std::nullopt;
     }
+    out.push_back(escape->character);
   }
   if (out.size() > kMaxStringLength) {
     error = FieldName(field_index) + " is " + std::to_string(out.size()) +
@@ -104,32 +104,6 @@ KeyParseResult Failure(std::size_t line, std::string error) {
   return result;
 }
 
-void AppendEscaped(TextView entry, std::string& out) {
-  Text escaped;
-  for (const char32_t c : entry) {
-    switch (c) {
-      case U'\t':
-        escaped += U"\\t";
-        break;
-      case U'\n':
-        escaped += U"\\n";
-        break;
-      case U'\r':
-        escaped += U"\\r";
-        break;
-      case U'\0':
-        escaped += U"\\0";
-        break;
-      case U'\\':
-        escaped += U"\\\\";
-        break;
-      default:
-        escaped.push_back(c);
-    }
-  }
-  out += EncodeUtf8(escaped);
-}
-
 }  // namespace
 
 KeyParseResult ParseKeyText(std::string_view utf8) {
@@ -163,13 +137,29 @@ KeyParseResult ParseKeyText(std::string_view utf8) {
   return result;
 }
 
+Text EscapeKeyEntry(TextView entry) {
+  Text escaped;
+  for (const char32_t c : entry) {
+    const auto* escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                      [c](const Escape& e) { return e.character == c; });
+    if (escape == std::end(kEscapes)) {
+      escaped.push_back(c);
+    } else {
+      escaped += {U'\\', escape->letter};
+    }
+  }
+  return escaped;
+}
+
+std::string KeyFingerprint(const Key& key) { return Sha256Hex(FormatKeyText(key)).substr(0, 16); }
+
 std::string FormatKeyText(const Key& key) {
   std::string out;
   for (int row = 1; row <= kSymbolRows; ++row) {
-    AppendEscaped(key.alphabet[row], out);
+    out += EncodeUtf8(EscapeKeyEntry(key.alphabet[row]));
     for (int column = 1; column <= kCodeColumns; ++column) {
       out.push_back('\t');
-      AppendEscaped(key.code_table[row][column], out);
+      out += EncodeUtf8(EscapeKeyEntry(key.code_table[row][column]));
     }
     out.push_back('\n');
   }

@@ -7,7 +7,7 @@ MemoryLineList::MemoryLineList(TextView text) {
   ends_.clear();
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != U'\r' && text[i] != U'\n') continue;
+    if (!IsLineBreak(text[i])) continue;
     characters_.append(text.substr(start, i - start));
     ends_.push_back(characters_.size());
     if (text[i] == U'\r' && i + 1 < text.size() && text[i + 1] == U'\n') ++i;

@@ -7,6 +7,20 @@
 
 namespace homofon {
 
+// LINE SEPARATOR: a break inside a paragraph, which a text area shows as a new
+// line without starting a paragraph.
+inline constexpr char32_t kLineSeparator = U'\u2028';
+
+// Whether `c` ends a line: CR, LF, LINE SEPARATOR, PARAGRAPH SEPARATOR, or
+// U+FDD0 or U+FDD1 (noncharacters, which no exchanged text holds and which the
+// Qt text area takes as paragraph ends). A CR directly followed by an LF ends
+// one line, not two. One rule for every window and the command line, so that
+// a text is cut into the same lines wherever it is enciphered.
+constexpr bool IsLineBreak(char32_t c) {
+  return c == U'\n' || c == U'\r' || c == kLineSeparator || c == U'\u2029' || c == U'\uFDD0' ||
+         c == U'\uFDD1';
+}
+
 // A text area seen as an ordered list of lines, indexed from 0. The encoder and
 // decoder reach their source and target only through these four operations.
 class LineList {
@@ -31,7 +45,7 @@ class LineList {
   virtual void Empty() = 0;
 };
 
-// A line list held in memory. CR LF, a lone LF and a lone CR each end a line.
+// A line list held in memory, its lines ended as IsLineBreak() says.
 class MemoryLineList final : public LineList {
  public:
   MemoryLineList() = default;

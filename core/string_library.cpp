@@ -50,8 +50,8 @@ struct StringLibrary::Image {
   std::map<std::uint32_t, Block> preloaded;
 };
 
-StringLibrary::StringLibrary(LibraryStatus status, std::unique_ptr<Image> image)
-    : status_(status), image_(std::move(image)) {}
+StringLibrary::StringLibrary(LibraryFinding finding, std::unique_ptr<Image> image)
+    : finding_(std::move(finding)), image_(std::move(image)) {}
 
 StringLibrary::StringLibrary(StringLibrary&&) noexcept = default;
 StringLibrary& StringLibrary::operator=(StringLibrary&&) noexcept = default;
@@ -60,7 +60,10 @@ StringLibrary::~StringLibrary() = default;
 StringLibrary StringLibrary::Open(const std::filesystem::path& directory,
                                   std::string_view file_name) {
   // An empty directory would make a bare name, found in the current directory.
-  if (directory.empty()) return StringLibrary(LibraryStatus::kMissing, nullptr);
+  if (directory.empty()) {
+    return StringLibrary({LibraryStatus::kMissing, "the program's own directory is unknown"},
+                         nullptr);
+  }
   return Open(directory / std::filesystem::path(file_name));
 }
 
@@ -70,19 +73,20 @@ StringLibrary StringLibrary::Open(const std::filesystem::path& file) {
     case platform::ReadOnlyFile::Status::kOpen:
       break;
     case platform::ReadOnlyFile::Status::kMissing:
-      return StringLibrary(LibraryStatus::kMissing, nullptr);
+      return StringLibrary({LibraryStatus::kMissing, opened.Reason()}, nullptr);
     case platform::ReadOnlyFile::Status::kUnreadable:
-      return StringLibrary(LibraryStatus::kUnreadable, nullptr);
+      return StringLibrary({LibraryStatus::kUnreadable, opened.Reason()}, nullptr);
   }
   auto image = std::make_unique<Image>(std::move(opened));
-  std::optional<pe::StringBlockIndex> blocks = pe::FindStringBlocks(image->reader);
-  if (!blocks) return StringLibrary(LibraryStatus::kMalformed, nullptr);
+  std::string why;
+  std::optional<pe::StringBlockIndex> blocks = pe::FindStringBlocks(image->reader, why);
+  if (!blocks) return StringLibrary({LibraryStatus::kMalformed, std::move(why)}, nullptr);
   image->blocks = std::move(*blocks);
   for (const auto& [id, location] : image->blocks) {
     if (id > kPreloadedBlocks) break;
     image->preloaded.emplace(id, DecodeBlock(image->reader, location));
   }
-  return StringLibrary(LibraryStatus::kOpen, std::move(image));
+  return StringLibrary({LibraryStatus::kOpen, {}}, std::move(image));
 }
 
 Text StringLibrary::LoadString(std::uint32_t id) const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/text.h"
@@ -20,6 +21,15 @@ enum class LibraryStatus {
   kMalformed,   // not a well-formed image with a string table
 };
 
+// What opening a library found: its status and, when it did not open, why,
+// in words ("its section table runs past the end of the file").
+struct LibraryFinding {
+  LibraryStatus status = LibraryStatus::kMissing;
+  std::string reason;
+
+  bool Opened() const { return status == LibraryStatus::kOpen; }
+};
+
 // The string resources of a library file, read as data: the file is never
 // mapped or run. A library that did not open reads as empty for every
 // identifier. The file is closed when the object goes away, also when a load
@@ -35,7 +45,8 @@ class StringLibrary {
   StringLibrary& operator=(StringLibrary&&) noexcept;
   ~StringLibrary();
 
-  LibraryStatus Status() const { return status_; }
+  LibraryStatus Status() const { return finding_.status; }
+  const LibraryFinding& Finding() const { return finding_; }
 
   // String `id`: its first 255 characters, ending before the first NUL; empty
   // when the library or the string does not exist.
@@ -43,9 +54,9 @@ class StringLibrary {
 
  private:
   struct Image;
-  StringLibrary(LibraryStatus status, std::unique_ptr<Image> image);
+  StringLibrary(LibraryFinding finding, std::unique_ptr<Image> image);
 
-  LibraryStatus status_;
+  LibraryFinding finding_;
   std::unique_ptr<Image> image_;
 };
 

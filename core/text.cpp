@@ -57,6 +57,54 @@ Utf8DecodeResult DecodeUtf8(std::string_view bytes) {
   return result;
 }
 
+Utf8Character ReadUtf8Character(const unsigned char* bytes, std::size_t available) {
+  Utf8Character result;
+  if (available == 0) {
+    result.length = 0;
+    return result;
+  }
+  const unsigned char lead = bytes[0];
+  if (lead < 0x80) {
+    result.length = 1;
+    result.code_point = lead;
+    return result;
+  }
+  int length = 0;
+  char32_t code_point = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1F;
+    minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0F;
+    minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07;
+    minimum = 0x10000;
+  } else {
+    return result;
+  }
+  const std::size_t present = std::min(available, static_cast<std::size_t>(length));
+  for (std::size_t k = 1; k < present; ++k) {
+    if (!IsContinuation(bytes[k])) return result;
+    code_point = (code_point << 6) | (bytes[k] & 0x3F);
+  }
+  if (present < static_cast<std::size_t>(length)) {
+    result.length = 0;
+    return result;
+  }
+  if (code_point < minimum || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return result;
+  }
+  result.length = length;
+  result.code_point = code_point;
+  return result;
+}
+
 std::string EncodeUtf8(TextView text) {
   std::string out;
   out.reserve(text.size());

@@ -27,6 +27,16 @@ struct Utf8DecodeResult {
 Utf8DecodeResult DecodeUtf8(std::string_view bytes);
 std::string EncodeUtf8(TextView text);
 
+// One character read from the front of UTF-8 bytes that may stop anywhere, as
+// a stream sees them. `length` is the sequence's length when it is complete and
+// valid; 0 when the bytes end inside a sequence that is valid so far (more are
+// needed); -1 when the sequence is invalid, by the same rules as DecodeUtf8.
+struct Utf8Character {
+  int length = -1;
+  char32_t code_point = 0;
+};
+Utf8Character ReadUtf8Character(const unsigned char* bytes, std::size_t available);
+
 // An unpaired surrogate decodes to U+FFFD.
 Text DecodeUtf16(std::u16string_view units);
 std::u16string EncodeUtf16(TextView text);

@@ -10,9 +10,11 @@ namespace homofon {
 
 namespace {
 
-// Shift+Enter and pasted text can put one inside a paragraph; the area shows
-// it as a line break, so the commands read it as one.
-constexpr char16_t kLineSeparator = u'\u2028';
+// Pasted text can put a line separator inside a paragraph; the area shows it
+// as a line break, and the commands read it as one, as every line list does.
+// The other breaks never stay inside a paragraph: the area makes each of them
+// a paragraph end.
+constexpr QChar kSeparatorUnit(static_cast<char16_t>(kLineSeparator));
 
 // Through a buffer that lives as long as the line list, so a line costs no
 // allocation of its own.
@@ -56,8 +58,8 @@ void MemoLines::IndexArea() const {
   for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
     const QString text = block.text();
     qsizetype start = 0;
-    for (qsizetype end = text.indexOf(kLineSeparator); end >= 0;
-         end = text.indexOf(kLineSeparator, start)) {
+    for (qsizetype end = text.indexOf(kSeparatorUnit); end >= 0;
+         end = text.indexOf(kSeparatorUnit, start)) {
       if (!split) {
         split = true;
         for (QTextBlock b = document.begin(); b != block; b = b.next()) pieces.push_back({b});
@@ -127,7 +129,7 @@ void MemoLines::StartWriting() {
 }
 
 void MemoLines::AppendLine(TextView line) {
-  written_separator_ |= line.find(U'\u2028') != TextView::npos;
+  written_separator_ |= line.find(kLineSeparator) != TextView::npos;
   AppendUnits(written_, line, units_);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/application.h"
 #include "ui/keyboard_rules.h"
 #include "ui/memo_lines.h"
+#include "ui_tform1.h"
 
 namespace homofon {
 
@@ -19,6 +20,10 @@ namespace {
 constexpr QPoint kDesignedPlace(184, 115);
 // Frame and title bar included.
 constexpr QSize kOuterSize(870, 500);
+// The layout's character height: 8 points at the 96 pixels per inch it was
+// made for. Its places and sizes are pixels, so the text is too, whatever the
+// display says a point is.
+constexpr int kFontPixels = 11;
 
 // The override cursor is a stack; popping it on every way out, failures
 // included, leaves no busy cursor behind a failed command.
@@ -37,12 +42,24 @@ TForm1::TForm1(std::filesystem::path library_directory, Command encode, Command 
       encode_(encode ? std::move(encode) : Command(EncodeCommand)),
       decode_(decode ? std::move(decode) : Command(DecodeCommand)),
       state_(std::make_unique<CipherState>()) {
-  setupUi(this);
+  // The form's generated class stays inside this file; the window keeps only
+  // its controls, which are its Qt children.
+  Ui::TForm1 form;
+  form.setupUi(this);
+  Memo1 = form.Memo1;
+  Memo2 = form.Memo2;
+  Memo3 = form.Memo3;
+  Label1 = form.Label1;
+  Label2 = form.Label2;
+  Label3 = form.Label3;
+  Button1 = form.Button1;
+  Button2 = form.Button2;
 
   // The layout's face is seldom installed off Windows; the system's sans-serif
   // takes its place.
   QFont face = font();
   face.setStyleHint(QFont::SansSerif);
+  face.setPixelSize(kFontPixels);
   setFont(face);
   // A caption is sized to its text; a wider face than the layout's widens it.
   for (QLabel* label : {Label1, Label2, Label3}) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
-#include "ui_tform1.h"
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
 
 namespace homofon {
 
@@ -19,7 +22,7 @@ using Command =
 
 // The program's one window: three text areas, their captions and the buttons
 // "Koduj" and "Dekoduj". It owns the cipher state of the run.
-class TForm1 final : public QWidget, private Ui::TForm1 {
+class TForm1 final : public QWidget {
   Q_OBJECT
 
  public:
@@ -30,14 +33,16 @@ class TForm1 final : public QWidget, private Ui::TForm1 {
                   Command decode = {});
   ~TForm1() override;
 
-  using Ui::TForm1::Button1;
-  using Ui::TForm1::Button2;
-  using Ui::TForm1::Label1;
-  using Ui::TForm1::Label2;
-  using Ui::TForm1::Label3;
-  using Ui::TForm1::Memo1;
-  using Ui::TForm1::Memo2;
-  using Ui::TForm1::Memo3;
+  // The controls, built from the form and owned by the window as Qt children;
+  // set once by the constructor. They keep the layout's names.
+  QPlainTextEdit* Memo1 = nullptr;
+  QPlainTextEdit* Memo2 = nullptr;
+  QPlainTextEdit* Memo3 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QPushButton* Button1 = nullptr;
+  QPushButton* Button2 = nullptr;
 
   void Button1Click();
   void Button2Click();

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "cli/console_text.h"
-#include "cli/run.h"
+#include "cli/homofon_cli.h"
 #include "core/text.h"
 
 namespace {
@@ -129,5 +129,5 @@ int wmain(int argc, wchar_t** argv) {
 
   const ConsoleStream out(std::cout, STD_OUTPUT_HANDLE);
   const ConsoleStream err(std::cerr, STD_ERROR_HANDLE);
-  return homofon::cli::Run(argc, pointers.data());
+  return homofon::cli::RunHomofonCli(argc, pointers.data());
 }

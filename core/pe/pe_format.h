@@ -38,15 +38,44 @@ inline constexpr std::uint32_t kResourceSubdirectoryFlag = 0x80000000;
 inline constexpr std::uint32_t kResourceTypeString = 6;  // RT_STRING
 inline constexpr std::uint16_t kLanguageNeutral = 0;
 
-// Field offsets the reader needs, each from the start of its structure.
+// Field offsets, each from the start of its structure.
+inline constexpr std::uint32_t kFileHeaderMachineOffset = 0;
 inline constexpr std::uint32_t kFileHeaderSectionCountOffset = 2;   // NumberOfSections
 inline constexpr std::uint32_t kFileHeaderOptionalSizeOffset = 16;  // SizeOfOptionalHeader
-inline constexpr std::uint32_t kRvaCountOffsetPe32 = 92;            // NumberOfRvaAndSizes
+inline constexpr std::uint32_t kFileHeaderCharacteristicsOffset = 18;
+
+// Optional header (PE32 where the two forms differ).
+inline constexpr std::uint32_t kOptionalMagicOffset = 0;
+inline constexpr std::uint32_t kInitializedDataSizeOffset = 8;  // SizeOfInitializedData
+inline constexpr std::uint32_t kBaseOfDataOffsetPe32 = 24;
+inline constexpr std::uint32_t kImageBaseOffsetPe32 = 28;
+inline constexpr std::uint32_t kSectionAlignmentOffset = 32;
+inline constexpr std::uint32_t kFileAlignmentOffset = 36;
+inline constexpr std::uint32_t kOperatingSystemVersionOffset = 40;  // major; minor follows
+inline constexpr std::uint32_t kSubsystemVersionOffset = 48;        // major; minor follows
+inline constexpr std::uint32_t kImageSizeOffset = 56;               // SizeOfImage
+inline constexpr std::uint32_t kHeadersSizeOffset = 60;             // SizeOfHeaders
+inline constexpr std::uint32_t kChecksumOffset = 64;
+inline constexpr std::uint32_t kSubsystemOffset = 68;
+inline constexpr std::uint32_t kDllCharacteristicsOffset = 70;
+inline constexpr std::uint32_t kStackReserveOffsetPe32 = 72;
+inline constexpr std::uint32_t kStackCommitOffsetPe32 = 76;
+inline constexpr std::uint32_t kHeapReserveOffsetPe32 = 80;
+inline constexpr std::uint32_t kHeapCommitOffsetPe32 = 84;
+inline constexpr std::uint32_t kRvaCountOffsetPe32 = 92;  // NumberOfRvaAndSizes
 inline constexpr std::uint32_t kRvaCountOffsetPe32Plus = 108;
+inline constexpr std::uint32_t kDataDirectorySize = 8;  // address, then size
+
+inline constexpr std::uint32_t kSectionNameSize = 8;
 inline constexpr std::uint32_t kSectionVirtualSizeOffset = 8;
 inline constexpr std::uint32_t kSectionVirtualAddressOffset = 12;
 inline constexpr std::uint32_t kSectionRawSizeOffset = 16;     // SizeOfRawData
 inline constexpr std::uint32_t kSectionRawPointerOffset = 20;  // PointerToRawData
+inline constexpr std::uint32_t kSectionCharacteristicsOffset = 36;
+
+// A resource table's two entry counts, named entries and then integer ones.
+inline constexpr std::uint32_t kResourceNamedCountOffset = 12;
+inline constexpr std::uint32_t kResourceIdCountOffset = 14;
 // The loader of the platform refuses an image with more sections than this.
 inline constexpr std::uint16_t kMaxSections = 96;
 

@@ -16,7 +16,6 @@ constexpr std::uint32_t kMaxEntriesPerWalk = 1 << 16;
 constexpr std::uint64_t kMaxPrefetch = 1 << 20;
 constexpr std::uint32_t kMaxResourceId = 0xFFFF;
 constexpr std::uint32_t kOptionalHeaderOffset = 4 + kFileHeaderSize;  // after "PE\0\0"
-constexpr std::uint32_t kDataDirectorySize = 8;
 
 std::uint16_t LoadU16(const std::uint8_t* bytes) {
   return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
@@ -53,27 +52,41 @@ struct Headers {
   std::uint32_t resource_rva;
 };
 
-std::optional<Headers> ReadHeaders(const ImageReader& reader) {
+// Gives nothing, with `why` set to `reason`: the walk's way of failing.
+std::nullopt_t Fail(std::string& why, const char* reason) {
+  why = reason;
+  return std::nullopt;
+}
+
+std::optional<Headers> ReadHeaders(const ImageReader& reader, std::string& why) {
   std::uint16_t dos_magic = 0;
   std::uint32_t lfanew = 0;
-  if (!ReadU16(reader, 0, dos_magic) || dos_magic != kDosMagic ||
-      !ReadU32(reader, kDosLfanewOffset, lfanew)) {
-    return std::nullopt;
+  if (!ReadU16(reader, 0, dos_magic) || dos_magic != kDosMagic) {
+    return Fail(why, "it does not begin as a Windows library does (no MZ header)");
+  }
+  if (!ReadU32(reader, kDosLfanewOffset, lfanew)) {
+    return Fail(why, "the file ends inside its MZ header");
   }
   const std::uint64_t pe = lfanew;
   std::uint32_t signature = 0;
   std::uint8_t file_header[kFileHeaderSize];
-  if (!ReadU32(reader, pe, signature) || signature != kPeSignature ||
-      !reader.Read(pe + 4, file_header, sizeof file_header)) {
-    return std::nullopt;
+  if (!ReadU32(reader, pe, signature)) {
+    return Fail(why, "its PE header would lie past the end of the file");
+  }
+  if (signature != kPeSignature) return Fail(why, "it has no PE signature where its header points");
+  if (!reader.Read(pe + 4, file_header, sizeof file_header)) {
+    return Fail(why, "the file ends inside its PE file header");
   }
   const std::uint16_t section_count = LoadU16(file_header + kFileHeaderSectionCountOffset);
   const std::uint16_t optional_size = LoadU16(file_header + kFileHeaderOptionalSizeOffset);
-  if (section_count == 0 || section_count > kMaxSections) return std::nullopt;
+  if (section_count == 0) return Fail(why, "it has no sections");
+  if (section_count > kMaxSections) return Fail(why, "it claims more sections than Windows allows");
 
   const std::uint64_t optional = pe + kOptionalHeaderOffset;
   std::uint16_t optional_magic = 0;
-  if (!ReadU16(reader, optional, optional_magic)) return std::nullopt;
+  if (!ReadU16(reader, optional, optional_magic)) {
+    return Fail(why, "the file ends before its optional header");
+  }
   std::uint32_t rva_count_offset = 0;
   std::uint32_t directories_offset = 0;
   if (optional_magic == kOptionalMagicPe32) {
@@ -83,7 +96,7 @@ std::optional<Headers> ReadHeaders(const ImageReader& reader) {
     rva_count_offset = kRvaCountOffsetPe32Plus;
     directories_offset = kDataDirectoriesOffsetPe32Plus;
   } else {
-    return std::nullopt;
+    return Fail(why, "its optional header is neither PE32 nor PE32+");
   }
   // The resource entry must lie inside the optional header that the file
   // header declares, not merely inside the file.
@@ -94,13 +107,15 @@ std::optional<Headers> ReadHeaders(const ImageReader& reader) {
   if (resource_entry + kDataDirectorySize > optional_size ||
       !ReadU32(reader, optional + rva_count_offset, rva_count) ||
       rva_count <= kResourceDirectoryIndex ||
-      !ReadU32(reader, optional + resource_entry, headers.resource_rva) ||
-      headers.resource_rva == 0) {
-    return std::nullopt;
+      !ReadU32(reader, optional + resource_entry, headers.resource_rva)) {
+    return Fail(why, "its optional header has no entry for resources");
   }
+  if (headers.resource_rva == 0) return Fail(why, "it holds no resources");
 
   std::vector<std::uint8_t> table(std::size_t{section_count} * kSectionHeaderSize);
-  if (!reader.Read(optional + optional_size, table.data(), table.size())) return std::nullopt;
+  if (!reader.Read(optional + optional_size, table.data(), table.size())) {
+    return Fail(why, "its section table runs past the end of the file");
+  }
   headers.sections.reserve(section_count);
   for (std::size_t i = 0; i < section_count; ++i) {
     const std::uint8_t* header = table.data() + i * kSectionHeaderSize;
@@ -156,7 +171,8 @@ class ResourceTree {
     if (!reader_.Read(root_.offset + offset, header, sizeof header)) return std::nullopt;
     const std::uint64_t room = (root_.size - offset - kResourceTableSize) / kResourceEntrySize;
     const std::uint32_t count = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>({std::uint64_t{LoadU16(header + 12)} + LoadU16(header + 14),
+        std::min<std::uint64_t>({std::uint64_t{LoadU16(header + kResourceNamedCountOffset)} +
+                                     LoadU16(header + kResourceIdCountOffset),
                                  kMaxDirectoryEntries, budget_, room}));
     budget_ -= count;
     std::vector<std::uint8_t> bytes(std::size_t{count} * kResourceEntrySize);
@@ -220,25 +236,28 @@ void ImageReader::Prefetch(std::uint64_t offset, std::uint64_t length) {
   }
 }
 
-std::optional<StringBlockIndex> FindStringBlocks(ImageReader& reader) {
-  const std::optional<Headers> headers = ReadHeaders(reader);
+std::optional<StringBlockIndex> FindStringBlocks(ImageReader& reader, std::string& why) {
+  const std::optional<Headers> headers = ReadHeaders(reader, why);
   if (!headers) return std::nullopt;
   const std::optional<BlockLocation> root =
       MapRva(headers->sections, headers->resource_rva, reader.FileSize());
-  if (!root || root->size < kResourceTableSize) return std::nullopt;
+  if (!root) return Fail(why, "its resources lie outside every section");
+  if (root->size < kResourceTableSize) {
+    return Fail(why, "its resource directory runs past the end of the file");
+  }
   reader.Prefetch(root->offset, root->size);
 
   // The tree has exactly three levels (type, block id, language); nothing
   // deeper is ever followed, which is the depth limit.
   ResourceTree tree(reader, *root);
   const auto types = tree.Directory(0);
-  if (!types) return std::nullopt;
+  if (!types) return Fail(why, "its resource directory cannot be read");
   const auto string_type = std::find_if(types->begin(), types->end(), [](const auto& entry) {
     return entry.name == kResourceTypeString && IsSubdirectory(entry);
   });
-  if (string_type == types->end()) return std::nullopt;
+  if (string_type == types->end()) return Fail(why, "it holds no string table");
   const auto blocks = tree.Directory(SubdirectoryOffset(*string_type));
-  if (!blocks) return std::nullopt;
+  if (!blocks) return Fail(why, "the directory of its string table cannot be read");
 
   StringBlockIndex index;
   for (const DirectoryEntry& block : *blocks) {

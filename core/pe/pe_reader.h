@@ -53,9 +53,11 @@ struct BlockLocation {
 using StringBlockIndex = std::map<std::uint32_t, BlockLocation>;
 
 // Finds the string blocks of the image. Empty optional when the file is not a
-// well-formed PE image or has no string table. Reads at most the headers, the
-// section table and the resource tree, within fixed limits.
-std::optional<StringBlockIndex> FindStringBlocks(ImageReader& reader);
+// well-formed PE image or has no string table, and then `why` says what is
+// wrong in words ("its section table runs past the end of the file"). Reads at
+// most the headers, the section table and the resource tree, within fixed
+// limits.
+std::optional<StringBlockIndex> FindStringBlocks(ImageReader& reader, std::string& why);
 
 // The 16 strings of a block, each as at most `max_units` UTF-16 units. A string
 // whose length runs past the block's bytes reads as empty, and so does every

@@ -1,6 +1,7 @@
 #include "core/pe/pe_writer.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -101,7 +102,7 @@ std::vector<StringBlock> BuildStringBlocks(const StringTable& strings) {
 
 void PutResourceTable(ImageBuffer& out, std::size_t offset, std::uint16_t id_entries) {
   // Characteristics, time stamp and version stay zero; no named entries.
-  out.Put16(offset + 14, id_entries);
+  out.Put16(offset + pe::kResourceIdCountOffset, id_entries);
 }
 
 void PutResourceEntry(ImageBuffer& out, std::size_t offset, std::uint32_t id,
@@ -183,48 +184,51 @@ std::vector<std::uint8_t> BuildStringLibraryImage(const StringTable& strings) {
 
   out.Put32(kPeHeaderOffset, pe::kPeSignature);
   const std::uint32_t file_header = kPeHeaderOffset + 4;
-  out.Put16(file_header + 0, pe::kMachineI386);
-  out.Put16(file_header + 2, 1);  // one section
+  out.Put16(file_header + pe::kFileHeaderMachineOffset, pe::kMachineI386);
+  out.Put16(file_header + pe::kFileHeaderSectionCountOffset, 1);
   // Time stamp left zero so that the same key always builds the same bytes.
-  out.Put16(file_header + 16, static_cast<std::uint16_t>(kOptionalHeaderSize));
-  out.Put16(file_header + 18, pe::kCharacteristicExecutable | pe::kCharacteristic32BitMachine |
-                                  pe::kCharacteristicDll);
+  out.Put16(file_header + pe::kFileHeaderOptionalSizeOffset,
+            static_cast<std::uint16_t>(kOptionalHeaderSize));
+  out.Put16(
+      file_header + pe::kFileHeaderCharacteristicsOffset,
+      pe::kCharacteristicExecutable | pe::kCharacteristic32BitMachine | pe::kCharacteristicDll);
 
   const std::uint32_t optional = file_header + pe::kFileHeaderSize;
-  out.Put16(optional + 0, pe::kOptionalMagicPe32);
-  out.Put32(optional + 8, raw_size);   // SizeOfInitializedData
-  out.Put32(optional + 24, kRsrcRva);  // BaseOfData; no code, no entry point
-  out.Put32(optional + 28, kImageBaseDll);
-  out.Put32(optional + 32, kSectionAlignment);
-  out.Put32(optional + 36, kFileAlignment);
-  out.Put16(optional + 40, 6);  // operating system version 6.0
-  out.Put16(optional + 48, 6);  // subsystem version 6.0
-  out.Put32(optional + 56, kRsrcRva + AlignUp(section_size, kSectionAlignment));
-  out.Put32(optional + 60, kRsrcFileOffset);  // SizeOfHeaders
-  out.Put16(optional + 68, kSubsystemWindowsGui);
-  out.Put16(optional + 70, kDllDynamicBase | kDllNxCompat | kDllNoSeh);
-  out.Put32(optional + 72, 0x100000);  // stack reserve
-  out.Put32(optional + 76, 0x1000);    // stack commit
-  out.Put32(optional + 80, 0x100000);  // heap reserve
-  out.Put32(optional + 84, 0x1000);    // heap commit
-  out.Put32(optional + 92, pe::kDataDirectoryCount);
-  const std::uint32_t resource_directory =
-      optional + pe::kDataDirectoriesOffsetPe32 + pe::kResourceDirectoryIndex * 8;
+  out.Put16(optional + pe::kOptionalMagicOffset, pe::kOptionalMagicPe32);
+  out.Put32(optional + pe::kInitializedDataSizeOffset, raw_size);
+  out.Put32(optional + pe::kBaseOfDataOffsetPe32, kRsrcRva);  // no code, no entry point
+  out.Put32(optional + pe::kImageBaseOffsetPe32, kImageBaseDll);
+  out.Put32(optional + pe::kSectionAlignmentOffset, kSectionAlignment);
+  out.Put32(optional + pe::kFileAlignmentOffset, kFileAlignment);
+  out.Put16(optional + pe::kOperatingSystemVersionOffset, 6);  // 6.0
+  out.Put16(optional + pe::kSubsystemVersionOffset, 6);        // 6.0
+  out.Put32(optional + pe::kImageSizeOffset, kRsrcRva + AlignUp(section_size, kSectionAlignment));
+  out.Put32(optional + pe::kHeadersSizeOffset, kRsrcFileOffset);
+  out.Put16(optional + pe::kSubsystemOffset, kSubsystemWindowsGui);
+  out.Put16(optional + pe::kDllCharacteristicsOffset, kDllDynamicBase | kDllNxCompat | kDllNoSeh);
+  out.Put32(optional + pe::kStackReserveOffsetPe32, 0x100000);
+  out.Put32(optional + pe::kStackCommitOffsetPe32, 0x1000);
+  out.Put32(optional + pe::kHeapReserveOffsetPe32, 0x100000);
+  out.Put32(optional + pe::kHeapCommitOffsetPe32, 0x1000);
+  out.Put32(optional + pe::kRvaCountOffsetPe32, pe::kDataDirectoryCount);
+  const std::uint32_t resource_directory = optional + pe::kDataDirectoriesOffsetPe32 +
+                                           pe::kResourceDirectoryIndex * pe::kDataDirectorySize;
   out.Put32(resource_directory, kRsrcRva);
   out.Put32(resource_directory + 4, section_size);
 
   const std::uint32_t section_header = kSectionTableOffset;
-  const char name[8] = {'.', 'r', 's', 'r', 'c', 0, 0, 0};
-  std::copy(name, name + 8, image.begin() + section_header);
-  out.Put32(section_header + 8, section_size);  // VirtualSize
-  out.Put32(section_header + 12, kRsrcRva);
-  out.Put32(section_header + 16, raw_size);
-  out.Put32(section_header + 20, kRsrcFileOffset);
-  out.Put32(section_header + 36, pe::kSectionInitializedData | pe::kSectionMemRead);
+  const char name[pe::kSectionNameSize] = {'.', 'r', 's', 'r', 'c', 0, 0, 0};
+  std::copy(std::begin(name), std::end(name), image.begin() + section_header);
+  out.Put32(section_header + pe::kSectionVirtualSizeOffset, section_size);
+  out.Put32(section_header + pe::kSectionVirtualAddressOffset, kRsrcRva);
+  out.Put32(section_header + pe::kSectionRawSizeOffset, raw_size);
+  out.Put32(section_header + pe::kSectionRawPointerOffset, kRsrcFileOffset);
+  out.Put32(section_header + pe::kSectionCharacteristicsOffset,
+            pe::kSectionInitializedData | pe::kSectionMemRead);
 
   std::copy(section.begin(), section.end(), image.begin() + kRsrcFileOffset);
 
-  const std::uint32_t checksum_offset = optional + 64;
+  const std::uint32_t checksum_offset = optional + pe::kChecksumOffset;
   out.Put32(checksum_offset, ImageChecksum(image, checksum_offset));
   return image;
 }

@@ -15,9 +15,10 @@ namespace fs = std::filesystem;
 
 class CliCipherTest : public ::testing::Test {
  protected:
+  // Over printable ASCII, so a space is a character the key leaves out.
   static void SetUpTestSuite() {
-    key_ = new TempDirectory;
-    const CliRun keygen = RunCli({"keygen", "--key", key_->path().string()});
+    key_ = new TemporaryDirectory;
+    const CliRun keygen = RunCli({"keygen", "--alphabet", "ascii", "--key", key_->Path().string()});
     ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
   }
   static void TearDownTestSuite() {
@@ -26,16 +27,16 @@ class CliCipherTest : public ::testing::Test {
   }
 
   static CliRun Encode(std::string_view input) {
-    return RunCli({"encode", "--key", key_->path().string()}, input);
+    return RunCli({"encode", "--quiet", "--key", key_->Path().string()}, input);
   }
   static CliRun Decode(std::string_view input) {
-    return RunCli({"decode", "--key", key_->path().string()}, input);
+    return RunCli({"decode", "--key", key_->Path().string()}, input);
   }
 
-  static TempDirectory* key_;
+  static TemporaryDirectory* key_;
 };
 
-TempDirectory* CliCipherTest::key_ = nullptr;
+TemporaryDirectory* CliCipherTest::key_ = nullptr;
 
 struct RoundTripCase {
   const char* name;
@@ -48,6 +49,7 @@ TEST_F(CliCipherTest, DecodeGivesBackTheInputLessWhatIsOutsideTheAlphabet) {
       {"spaces dropped", "Hello, World!\n", "Hello,World!\n"},
       {"no final line break", "abc", "abc\n"},
       {"CR LF, CR and LF", "a b\r\nc\rd\ne", "ab\nc\nd\ne\n"},
+      {"line and paragraph separators", "ab\u2028cd\u2029e\n", "ab\ncd\ne\n"},
       {"empty lines kept", "\n\nx\n\n", "\n\nx\n\n"},
       {"only line breaks", "\r\n\r\n", "\n\n"},
       {"empty input", "", ""},
@@ -87,7 +89,7 @@ TEST_F(CliCipherTest, FirstEncodeOfEveryRunIsTheSame) {
 }
 
 TEST_F(CliCipherTest, WorksWithAnAlphabetBeyondAscii) {
-  const TempDirectory work;
+  const TemporaryDirectory work;
   std::string alphabet;
   for (char c = '!'; c <= 't'; ++c) alphabet += c;
   alphabet += "ąćęłńóśźż \n";  // 84 + 10 symbols; the final line break is not one
@@ -116,7 +118,7 @@ TEST_F(CliCipherTest, BigInputEncodesAsOneCommandOverTheWholeText) {
   CipherState state;
   const MemoryLineList source(DecodeUtf8(input).text);
   MemoryLineList target;
-  EncodeCommand(state, key_->path(), source, target);
+  EncodeCommand(state, key_->Path(), source, target);
   std::string expected;
   for (const Text& line : target.Lines()) expected += EncodeUtf8(line) + "\n";
   EXPECT_TRUE(encoded.out == expected)
@@ -136,18 +138,21 @@ TEST_F(CliCipherTest, BigInputEncodesAsOneCommandOverTheWholeText) {
 }
 
 // Without --key the program reads the key beside its real file, wherever it
-// is started from and through whatever link.
+// is started from and through whatever link; the default key there keeps a
+// Polish sentence whole, spaces and marks included.
 TEST(CliKeyDirectoryTest, DefaultIsTheDirectoryOfTheProgramsRealFile) {
-  const TempDirectory elsewhere;
+  const std::string line = "Zażółć gęślą jaźń, 12:30!\n";
+  const TemporaryDirectory elsewhere;
   const fs::path link = elsewhere / "homofon-cli";
   std::error_code error;
   fs::create_symlink(CliPath(), link, error);
   // Windows lets only administrators and developer mode make symbolic links.
   if (error) GTEST_SKIP() << "cannot make a symbolic link here: " << error.message();
-  const CliRun through_link = RunProgram(link, {"encode"}, "Homofon\n");
+  const CliRun through_link = RunProgram(link, {"encode"}, line);
   ASSERT_EQ(through_link.exit_status, 0) << through_link.err;
-  EXPECT_EQ(through_link.out, RunCli({"encode", "--key", HOMOFON_BIN_DIR}, "Homofon\n").out);
-  EXPECT_EQ(RunProgram(link, {"decode"}, through_link.out).out, "Homofon\n");
+  EXPECT_EQ(through_link.out.size(), 3 * 25 + 1) << through_link.out;
+  EXPECT_EQ(through_link.out, RunCli({"encode", "--key", HOMOFON_BIN_DIR}, line).out);
+  EXPECT_EQ(RunProgram(link, {"decode"}, through_link.out).out, line);
 }
 
 }  // namespace

@@ -19,17 +19,17 @@ TEST(CliHostileTest, EncodeAndDecodeRefuseAHostileLibraryAndNameIt) {
   for (const HostileCase& hostile : HostileCases()) {
     for (const std::string_view library : {kAlphabetLibraryName, kCodeLibraryName}) {
       SCOPED_TRACE(std::string(hostile.name) + " as " + std::string(library));
-      const TempDirectory dir;
-      WriteKeyLibraries(dir.path(), key, fs::perms(0600));
+      const TemporaryDirectory dir;
+      WriteKeyLibraries(dir.Path(), key, fs::perms(0600));
       fs::remove(dir / library);
       ASSERT_TRUE(PlaceHostile(hostile.kind, dir / library));
       for (const char* command : {"encode", "decode"}) {
-        const CliRun run = RunCli({command, "--key", dir.path().string()}, "abc\n");
+        const CliRun run = RunCli({command, "--key", dir.Path().string()}, "abc\n");
         EXPECT_EQ(run.exit_status, 1) << command << ": " << run.err;
         EXPECT_TRUE(run.out.empty()) << command;
         EXPECT_NE(run.err.find(std::string(library)), std::string::npos) << run.err;
       }
-      const CliRun check = RunCli({"check", "--key", dir.path().string()});
+      const CliRun check = RunCli({"check", "--key", dir.Path().string()});
       EXPECT_EQ(check.exit_status, 1) << check.out << check.err;
     }
   }

@@ -11,6 +11,7 @@
 #include "core/key.h"
 #include "core/utf8_path.h"
 #include "tests/cli/cli_run.h"
+#include "tests/support/default_alphabet.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_key.h"
 
@@ -42,48 +43,65 @@ void ExpectOwnerOnly(const fs::path& file) {
   }
 }
 
-TEST(CliKeygenTest, MakesASoundKeyOfDistinctDigitCodesForTheAsciiAlphabet) {
-  const TempDirectory key;
-  const CliRun keygen = RunCli({"keygen", "--key", key.path().string()});
-  ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
-  ExpectOwnerOnly(key / kAlphabetLibraryName);
-  ExpectOwnerOnly(key / kCodeLibraryName);
+// Without --alphabet, the default key's alphabet; by name, the printable ASCII one.
+TEST(CliKeygenTest, MakesASoundKeyOfDistinctDigitCodesForTheNamedAlphabet) {
+  const struct {
+    std::vector<std::string> alphabet_option;
+    Text symbols;
+  } cases[] = {
+      {{}, testing::DefaultAlphabet()},
+      {{"--alphabet", "ascii"},
+       DecodeUtf8(
+           "!\"#$%&'()*+,-./"
+           "0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~")
+           .text},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alphabet_option.empty() ? "default" : "ascii");
+    const TemporaryDirectory key;
+    std::vector<std::string> args{"keygen", "--key", key.Path().string()};
+    args.insert(args.end(), c.alphabet_option.begin(), c.alphabet_option.end());
+    const CliRun keygen = RunCli(args);
+    ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
+    ExpectOwnerOnly(key / kAlphabetLibraryName);
+    ExpectOwnerOnly(key / kCodeLibraryName);
 
-  const CliRun check = RunCli({"check", "--key", key.path().string()});
-  EXPECT_EQ(check.exit_status, 0) << check.out;
-  EXPECT_NE(check.out.find("the key is sound"), std::string::npos) << check.out;
+    const CliRun check = RunCli({"check", "--key", key.Path().string()});
+    EXPECT_EQ(check.exit_status, 0) << check.out;
+    EXPECT_NE(check.out.find("the key is sound"), std::string::npos) << check.out;
 
-  const CliRun show = RunCli({"show", "--key", key.path().string()});
-  ASSERT_EQ(show.exit_status, 0) << show.err;
-  EXPECT_EQ(Split(show.out, '\n').size(), 94u);
-  const KeyParseResult parsed = ParseKeyText(show.out);
-  ASSERT_TRUE(parsed.ok) << parsed.error;
-  std::set<Text> codes;
-  for (int row = 1; row <= kSymbolRows; ++row) {
-    EXPECT_EQ(parsed.key.alphabet[row], Text(1, U'!' + (row - 1)));
-    for (int column = 1; column <= kCodeColumns; ++column) {
-      const Text& code = parsed.key.code_table[row][column];
-      EXPECT_EQ(code.size(), 3u);
-      EXPECT_EQ(code.find_first_not_of(U"0123456789"), Text::npos) << EncodeUtf8(code);
-      codes.insert(code);
+    const CliRun show = RunCli({"show", "--key", key.Path().string()});
+    ASSERT_EQ(show.exit_status, 0) << show.err;
+    EXPECT_EQ(Split(show.out, '\n').size(), 94u);
+    const KeyParseResult parsed = ParseKeyText(show.out);
+    ASSERT_TRUE(parsed.ok) << parsed.error;
+    std::set<Text> codes;
+    for (int row = 1; row <= kSymbolRows; ++row) {
+      EXPECT_EQ(parsed.key.alphabet[row], Text(1, c.symbols.at(row - 1)));
+      for (int column = 1; column <= kCodeColumns; ++column) {
+        const Text& code = parsed.key.code_table[row][column];
+        EXPECT_EQ(code.size(), 3u);
+        EXPECT_EQ(code.find_first_not_of(U"0123456789"), Text::npos) << EncodeUtf8(code);
+        codes.insert(code);
+      }
     }
+    EXPECT_EQ(codes.size(), 282u);
   }
-  EXPECT_EQ(codes.size(), 282u);
 }
 
 TEST(CliKeygenTest, TwoKeysDiffer) {
-  const TempDirectory first;
-  const TempDirectory second;
-  ASSERT_EQ(RunCli({"keygen", "--key", first.path().string()}).exit_status, 0);
-  ASSERT_EQ(RunCli({"keygen", "--key", second.path().string()}).exit_status, 0);
-  EXPECT_NE(RunCli({"show", "--key", first.path().string()}).out,
-            RunCli({"show", "--key", second.path().string()}).out);
-  EXPECT_NE(Fingerprint(RunCli({"check", "--key", first.path().string()})),
-            Fingerprint(RunCli({"check", "--key", second.path().string()})));
+  const TemporaryDirectory first;
+  const TemporaryDirectory second;
+  ASSERT_EQ(RunCli({"keygen", "--key", first.Path().string()}).exit_status, 0);
+  ASSERT_EQ(RunCli({"keygen", "--key", second.Path().string()}).exit_status, 0);
+  EXPECT_NE(RunCli({"show", "--key", first.Path().string()}).out,
+            RunCli({"show", "--key", second.Path().string()}).out);
+  EXPECT_NE(Fingerprint(RunCli({"check", "--key", first.Path().string()})),
+            Fingerprint(RunCli({"check", "--key", second.Path().string()})));
 }
 
 TEST(CliKeygenTest, UsesTheGivenAlphabetAndCodeCharacters) {
-  const TempDirectory work;
+  const TemporaryDirectory work;
   // 94 symbols spread over CR LF lines, with a space, a tab, a backslash and
   // Greek letters among them; the line breaks are not symbols.
   std::string symbols = " \t\\";
@@ -128,17 +146,17 @@ TEST(CliCheckTest, FingerprintIsTheStartOfTheSha256OfTheKeyText) {
     GTEST_SKIP() << "sha256sum runs on the build machine only, not reliably under wine; the "
                     "native build checks the fingerprint, and windows_agreement that both agree";
   }
-  const TempDirectory key;
-  ASSERT_EQ(RunCli({"keygen", "--key", key.path().string()}).exit_status, 0);
-  const std::string show = RunCli({"show", "--key", key.path().string()}).out;
+  const TemporaryDirectory key;
+  ASSERT_EQ(RunCli({"keygen", "--key", key.Path().string()}).exit_status, 0);
+  const std::string show = RunCli({"show", "--key", key.Path().string()}).out;
   const CliRun sha256sum = RunProgram(HOMOFON_SHA256SUM, {}, show);
   ASSERT_EQ(sha256sum.exit_status, 0);
-  EXPECT_EQ(Fingerprint(RunCli({"check", "--key", key.path().string()})),
+  EXPECT_EQ(Fingerprint(RunCli({"check", "--key", key.Path().string()})),
             sha256sum.out.substr(0, 16));
 }
 
 TEST(CliShowBuildTest, ShowBuildShowIsTheIdentity) {
-  const TempDirectory work;
+  const TemporaryDirectory work;
   // A key of our own with escapes in it, and the build's default key.
   Key own;
   FillTestKey(own.alphabet, own.code_table);
@@ -208,14 +226,14 @@ TEST(CliCheckTest, NamesEachProblemOfABrokenKey) {
   };
   for (const CheckCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TempDirectory key;
+    const TemporaryDirectory key;
     Key broken;
     FillTestKey(broken.alphabet, broken.code_table);
     c.break_key(broken);
-    WriteKeyLibraries(key.path(), broken, fs::perms::owner_read | fs::perms::owner_write);
-    c.spoil_directory(key.path());
+    WriteKeyLibraries(key.Path(), broken, fs::perms::owner_read | fs::perms::owner_write);
+    c.spoil_directory(key.Path());
 
-    const CliRun check = RunCli({"check", "--key", key.path().string()});
+    const CliRun check = RunCli({"check", "--key", key.Path().string()});
     EXPECT_EQ(check.exit_status, 1);
     EXPECT_NE(check.out.find(c.expected_line), std::string::npos) << check.out;
     // Exactly the one problem: nothing else is reported as broken.
@@ -227,8 +245,8 @@ TEST(CliCheckTest, NamesEachProblemOfABrokenKey) {
 // Names that are not ASCII go from the command line to the file system as
 // the same characters on every platform: the key directory and the key file.
 TEST(CliKeyDirectoryTest, NamesWithPolishLettersAndADash) {
-  const TempDirectory work;
-  const fs::path key = work.path() / fs::path(u8"Żółw — klucz");
+  const TemporaryDirectory work;
+  const fs::path key = work.Path() / fs::path(u8"Żółw — klucz");
   const CliRun keygen = RunCli({"keygen", "--key", PathToUtf8(key)});
   ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
   EXPECT_TRUE(fs::is_regular_file(key / kAlphabetLibraryName));
@@ -238,9 +256,9 @@ TEST(CliKeyDirectoryTest, NamesWithPolishLettersAndADash) {
   ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
   EXPECT_EQ(RunCli({"decode", "--key", PathToUtf8(key)}, encoded.out).out, "Homofon\n");
 
-  const fs::path key_file = work.path() / fs::path(u8"klucz źdźbła.txt");
+  const fs::path key_file = work.Path() / fs::path(u8"klucz źdźbła.txt");
   WriteBytes(key_file, RunCli({"show", "--key", PathToUtf8(key)}).out);
-  const fs::path copy = work.path() / fs::path(u8"Źdźbło — kopia");
+  const fs::path copy = work.Path() / fs::path(u8"Źdźbło — kopia");
   const CliRun build = RunCli({"build", "--key", PathToUtf8(copy), PathToUtf8(key_file)});
   ASSERT_EQ(build.exit_status, 0) << build.err;
   const CliRun original_check = RunCli({"check", "--key", PathToUtf8(key)});

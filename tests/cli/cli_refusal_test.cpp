@@ -43,51 +43,60 @@ void ExpectFailure(const CliRun& run, int exit_status, const std::string& messag
 struct InvalidUtf8Case {
   const char* name;
   std::string input;
+  std::size_t sound_bytes;  // the lines before the faulty one, which are written
+  std::size_t line;
   std::size_t offset;
 };
 
-TEST(CliRefusalTest, InvalidUtf8NamesTheByteOffsetAndWritesNothing) {
-  const TempDirectory key;
-  WriteKeyLibraries(key.path(), TestKey(), kOwnerOnly);
+TEST(CliRefusalTest, InvalidUtf8NamesLineAndByteOffsetAfterWritingTheLinesBeforeIt) {
+  const TemporaryDirectory key;
+  WriteKeyLibraries(key.Path(), TestKey(), kOwnerOnly);
   // Past the first mebibyte the offset must still count from the start.
   const std::string far_prefix = std::string(3 << 19, 'a') + "\n" + std::string(1000, 'b');
   const InvalidUtf8Case cases[] = {
-      {"a stray byte first", "\xff", 0},
-      {"a truncated sequence", "ab\n\xc3(", 3},
-      {"a surrogate", "ok\xed\xa0\x80", 2},
-      {"an overlong slash", "x\r\n\xc0\xaf", 3},
-      {"sequence cut by a line break", "abc\xe2\x82\n", 3},
-      {"far into a big input", far_prefix + "\x80\n", far_prefix.size()},
+      {"a stray byte first", "\xff", 0, 1, 0},
+      {"a truncated sequence", "ab\n\xc3(", 3, 2, 3},
+      {"a surrogate", "ok\xed\xa0\x80", 0, 1, 2},
+      {"an overlong slash", "x\r\n\xc0\xaf", 3, 2, 3},
+      {"sequence cut by a line break", "abc\xe2\x82\n", 0, 1, 3},
+      {"sequence cut by the end", "abc\n\xe2\x82", 4, 2, 4},
+      {"far into a big input", far_prefix + "\x80\n", (3 << 19) + 1, 2, far_prefix.size()},
   };
   for (const char* command : {"encode", "decode"}) {
     for (const InvalidUtf8Case& c : cases) {
       SCOPED_TRACE(std::string(command) + ": " + c.name);
-      ExpectFailure(RunCli({command, "--key", key.path().string()}, c.input), 2,
-                    "not valid UTF-8 at byte offset " + std::to_string(c.offset) + "\n");
+      const std::vector<std::string> args{command, "--key", key.Path().string()};
+      const CliRun run = RunCli(args, c.input);
+      EXPECT_EQ(run.exit_status, 2) << run.err;
+      EXPECT_EQ(run.err, "homofon-cli: standard input, line " + std::to_string(c.line) +
+                             ": not valid UTF-8 at byte offset " + std::to_string(c.offset) + "\n");
+      const CliRun sound = RunCli(args, c.input.substr(0, c.sound_bytes));
+      ASSERT_EQ(sound.exit_status, 0);
+      EXPECT_TRUE(run.out == sound.out) << run.out.size() << " bytes written";
     }
   }
 }
 
 TEST(CliRefusalTest, AMissingLibraryIsNamedWithItsDirectory) {
   for (const std::string_view missing : {kAlphabetLibraryName, kCodeLibraryName}) {
-    const TempDirectory key;
-    WriteKeyLibraries(key.path(), TestKey(), kOwnerOnly);
+    const TemporaryDirectory key;
+    WriteKeyLibraries(key.Path(), TestKey(), kOwnerOnly);
     fs::remove(key / missing);
     for (const char* command : {"encode", "decode", "show"}) {
       SCOPED_TRACE(std::string(command) + " without " + std::string(missing));
-      ExpectFailure(RunCli({command, "--key", key.path().string()}, "abc\n"), 1,
-                    std::string(missing) + " is missing from " + key.path().string() + "\n");
+      ExpectFailure(RunCli({command, "--key", key.Path().string()}, "abc\n"), 1,
+                    std::string(missing) + " is missing from " + key.Path().string() + "\n");
     }
   }
 }
 
 TEST(CliRefusalTest, AnUnreadableLibraryIsNamed) {
-  const TempDirectory key;
-  WriteKeyLibraries(key.path(), TestKey(), kOwnerOnly);
+  const TemporaryDirectory key;
+  WriteKeyLibraries(key.Path(), TestKey(), kOwnerOnly);
   WriteBytes(key / kCodeLibraryName, "not a library");
   ExpectFailure(
-      RunCli({"encode", "--key", key.path().string()}, "abc\n"), 1,
-      "ListaKodowDL.dll in " + key.path().string() + " is not a well-formed string library");
+      RunCli({"encode", "--key", key.Path().string()}, "abc\n"), 1,
+      "ListaKodowDL.dll in " + key.Path().string() + " is not a well-formed string library");
 }
 
 struct OverwriteCase {
@@ -106,7 +115,7 @@ TEST(CliRefusalTest, ExistingLibrariesAreReplacedOnlyWithForce) {
   };
   for (const OverwriteCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TempDirectory work;
+    const TemporaryDirectory work;
     const fs::path key = work / "key";
     fs::create_directory(key);
     WriteKeyLibraries(key, TestKey(), kOwnerOnly);
@@ -135,7 +144,7 @@ TEST(CliRefusalTest, ExistingLibrariesAreReplacedOnlyWithForce) {
 }
 
 TEST(CliRefusalTest, BuildRefusesAnUnsoundKeyUnlessForced) {
-  const TempDirectory work;
+  const TemporaryDirectory work;
   Key unsound = TestKey();
   unsound.code_table[20][1] = unsound.code_table[2][3];
   WriteBytes(work / "unsound.key", FormatKeyText(unsound));
@@ -207,7 +216,7 @@ TEST(CliRefusalTest, BadFilesAndArgumentsAreUsageErrors) {
   };
   for (const BadInputCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TempDirectory work;
+    const TemporaryDirectory work;
     const std::string file = (work / "input").string();
     const std::string key = (work / "key").string();
     WriteBytes(file, c.file_content);
@@ -239,6 +248,13 @@ TEST(CliRefusalTest, HelpDocumentsTheExitStatusesOfEveryCommand) {
       EXPECT_NE(help.out.find(status), std::string::npos) << help.out;
     }
   }
+}
+
+// The version that packaging stamps on the package comes from the same place.
+TEST(CliRefusalTest, VersionIsTheProjectsAndNeedsNoCommand) {
+  const CliRun version = RunCli({"--version"});
+  EXPECT_EQ(version.exit_status, 0) << version.err;
+  EXPECT_EQ(version.out, "homofon-cli " HOMOFON_VERSION "\n");
 }
 
 }  // namespace

@@ -16,13 +16,6 @@ CliRun RunCli(const std::vector<std::string>& args, std::string_view input) {
   return RunProgram(CliPath(), args, input);
 }
 
-TempDirectory::TempDirectory() : path_(MakeTemporaryDirectory("homofon_cli")) {}
-
-TempDirectory::~TempDirectory() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 std::string ReadBytes(const fs::path& file) {
   std::ifstream stream(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};

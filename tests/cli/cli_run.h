@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/temporary_directory.h"
+
 namespace homofon::testing {
 
 // What one run of the built homofon-cli did.
@@ -21,21 +23,6 @@ CliRun RunProgram(const std::filesystem::path& program, const std::vector<std::s
                   std::string_view input = {});
 
 std::filesystem::path CliPath();
-
-// A fresh directory that is removed with everything in it.
-class TempDirectory {
- public:
-  TempDirectory();
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-  ~TempDirectory();
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::string ReadBytes(const std::filesystem::path& file);
 void WriteBytes(const std::filesystem::path& file, std::string_view bytes);

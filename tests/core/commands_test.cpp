@@ -1,12 +1,13 @@
 #include "core/commands.h"
 
 #include <filesystem>
-#include <random>
 
 #include <gtest/gtest.h>
 
 #include "core/key.h"
+#include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
+#include "tests/support/default_alphabet.h"
 
 namespace homofon {
 namespace {
@@ -16,13 +17,7 @@ namespace fs = std::filesystem;
 // A directory of its own for every test, removed afterwards.
 class CommandsTest : public ::testing::Test {
  protected:
-  CommandsTest() {
-    dir_ =
-        fs::temp_directory_path() / ("homofon-commands-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir_);
-    testing::FillTestKey(key_.alphabet, key_.code_table);
-  }
-  ~CommandsTest() override { fs::remove_all(dir_); }
+  CommandsTest() : dir_(directory_.Path()) { testing::FillTestKey(key_.alphabet, key_.code_table); }
 
   void WriteKey() { WriteKeyLibraries(dir_, key_, fs::perms(0644)); }
 
@@ -39,6 +34,7 @@ class CommandsTest : public ::testing::Test {
     return target.Lines();
   }
 
+  testing::TemporaryDirectory directory_;
   fs::path dir_;
   Key key_;
   CipherState state_;
@@ -72,7 +68,7 @@ TEST_F(CommandsTest, EveryEncodeRereadsTheLibraries) {
   // A library removed between two encodes empties what it filled before.
   fs::remove(dir_ / kAlphabetLibraryName);
   EXPECT_EQ(Encode(U"ab\r\ncd"), (std::vector<Text>{U"", U""}));
-  EXPECT_EQ(state_.alphabet[1], U"");
+  EXPECT_EQ(state_.Tables().alphabet[1], U"");
 }
 
 TEST_F(CommandsTest, MissingLibrariesGiveEmptyLinesWithoutAnError) {
@@ -80,16 +76,21 @@ TEST_F(CommandsTest, MissingLibrariesGiveEmptyLinesWithoutAnError) {
   EXPECT_EQ(Decode({U"001002", U""}), (std::vector<Text>{U"", U""}));
 }
 
-TEST_F(CommandsTest, TheDefaultKeyRoundTripsEveryPrintableCharacter) {
+TEST_F(CommandsTest, TheDefaultKeyKeepsEverySymbolAndDropsTheRest) {
   const fs::path bin_dir = HOMOFON_BIN_DIR;
-  Text printable;
-  for (char32_t c = 0x21; c <= 0x7E; ++c) printable += c;
+  const Text symbols = testing::DefaultAlphabet();
+  // Printable ASCII outside the alphabet, a tab, a no-break space and letters
+  // of other languages are left out; the symbols around them stay in order.
+  const Text others = testing::T("#$%&*+<=>[\\]^_`{|}~\t\u00A0é€ü");
   MemoryLineList encoded;
-  EncodeCommand(state_, bin_dir, MemoryLineList(printable + U" \u00E9\r\n"), encoded);
+  EncodeCommand(
+      state_, bin_dir,
+      MemoryLineList(others + symbols + others + U"\r\n" + testing::T("Zażółć gęślą jaźń")),
+      encoded);
   MemoryLineList decoded;
   CipherState fresh;
   DecodeCommand(fresh, bin_dir, encoded, decoded);
-  EXPECT_EQ(decoded.Lines(), std::vector<Text>{printable});
+  EXPECT_EQ(decoded.Lines(), (std::vector<Text>{symbols, testing::T("Zażółć gęślą jaźń")}));
 }
 
 }  // namespace

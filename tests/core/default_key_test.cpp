@@ -8,6 +8,7 @@
 
 #include "core/key.h"
 #include "core/string_library.h"
+#include "tests/support/default_alphabet.h"
 
 namespace homofon {
 namespace {
@@ -35,7 +36,7 @@ TEST(DefaultKey, BuiltLibrariesReadBackExactlyAsTheKeyFile) {
         << name << " in " << HOMOFON_BIN_DIR << " (built by the key_libraries target)";
   }
   const Key expected = ParseDefaultKey();
-  const Key built = ReadKeyLibraries(HOMOFON_BIN_DIR);
+  const Key built = ReadKey(HOMOFON_BIN_DIR).key;
   for (int row = 1; row <= kSymbolRows; ++row) {
     EXPECT_EQ(built.alphabet[row], expected.alphabet[row]) << "row " << row;
     for (int column = 1; column <= kCodeColumns; ++column) {
@@ -48,10 +49,13 @@ TEST(DefaultKey, BuiltLibrariesReadBackExactlyAsTheKeyFile) {
   EXPECT_EQ(StringLibrary::Open(HOMOFON_BIN_DIR, kCodeLibraryName).LoadString(283), U"");
 }
 
-TEST(DefaultKey, AlphabetIsPrintableAsciiInOrder) {
+TEST(DefaultKey, AlphabetIsSpaceDigitsLatinPolishAndMarksInOrder) {
   const Key key = ParseDefaultKey();
+  const Text expected = testing::DefaultAlphabet();
+  ASSERT_EQ(expected.size(), static_cast<std::size_t>(kSymbolRows));
   for (int row = 1; row <= kSymbolRows; ++row) {
-    EXPECT_EQ(key.alphabet[row], Text(1, static_cast<char32_t>(0x20 + row))) << "row " << row;
+    EXPECT_EQ(key.alphabet[row], Text(1, expected[static_cast<std::size_t>(row - 1)]))
+        << "row " << row;
   }
 }
 

@@ -24,6 +24,8 @@
 namespace homofon {
 namespace {
 
+using testing::TemporaryDirectory;
+
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using Strings = std::map<std::uint32_t, Text>;
@@ -136,20 +138,6 @@ Bytes SmallLibrary() {
 
 const Strings kWhole = {{1, U"one"}, {2, U"two"}, {3, U"three"}, {16, U"sixteen"}};
 
-class ScratchDirectory {
- public:
-  ScratchDirectory() : path_(testing::MakeTemporaryDirectory("hostile-library")) {}
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, ignored);
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
 void WriteBytes(const fs::path& file, const Bytes& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -189,8 +177,8 @@ void ExpectReadsAs(const fs::path& file, const Strings& expected, const std::str
 }
 
 TEST(HostileLibrary, EveryTruncationReadsAsTheStringsItStillHoldsWhole) {
-  ScratchDirectory directory;
-  const fs::path file = directory.path() / "cut.dll";
+  TemporaryDirectory directory;
+  const fs::path file = directory.Path() / "cut.dll";
   const Bytes whole = SmallLibrary();
   // Every length from nothing to the end of the last string: the headers cut
   // at each of their boundaries, and each string present or not.
@@ -333,8 +321,8 @@ TEST(HostileLibrary, CorruptImagesReadAsEmptyOrTheirWellFormedPart) {
        {{1, U"one"}, {16, U"sixteen"}}},
       {"data entry of 4 GiB - 1", Set32(kRsrc + kData1 + 4, 0xFFFFFFFF), kWhole},
   };
-  ScratchDirectory directory;
-  const fs::path file = directory.path() / "hostile.dll";
+  TemporaryDirectory directory;
+  const fs::path file = directory.Path() / "hostile.dll";
   for (const CorruptCase& c : cases) {
     Bytes bytes = SmallLibrary();
     c.corrupt(bytes);
@@ -346,8 +334,8 @@ TEST(HostileLibrary, CorruptImagesReadAsEmptyOrTheirWellFormedPart) {
 // A file of 4 GiB and more whose pages are never written costs only its
 // metadata; the reader must still read only what it needs.
 TEST(HostileLibrary, SparseFilesOfFourGiBReadOnlyWhatTheyNeed) {
-  ScratchDirectory directory;
-  const fs::path file = directory.path() / "sparse.dll";
+  TemporaryDirectory directory;
+  const fs::path file = directory.Path() / "sparse.dll";
   const struct {
     const char* name;
     std::function<void(Bytes&)> corrupt;
@@ -392,15 +380,15 @@ TEST(HostileLibrary, SparseFilesOfFourGiBReadOnlyWhatTheyNeed) {
 }
 
 TEST(HostileLibrary, WhatIsNotARegularFileDoesNotOpenAndNeverBlocks) {
-  ScratchDirectory directory;
-  const testing::SpecialFiles special(directory.path());
+  TemporaryDirectory directory;
+  const testing::SpecialFiles special(directory.Path());
   for (const testing::SpecialFile& c : special.Cases()) {
     ExpectReadsAs(c.path, {}, c.label);
     EXPECT_EQ(StringLibrary::Open(c.path).Status(), c.status) << c.label;
   }
-  WriteBytes(directory.path() / "empty.dll", {});
-  ExpectReadsAs(directory.path() / "empty.dll", {}, "an empty file");
-  EXPECT_EQ(StringLibrary::Open(directory.path(), "empty.dll").Status(), LibraryStatus::kMalformed);
+  WriteBytes(directory.Path() / "empty.dll", {});
+  ExpectReadsAs(directory.Path() / "empty.dll", {}, "an empty file");
+  EXPECT_EQ(StringLibrary::Open(directory.Path(), "empty.dll").Status(), LibraryStatus::kMalformed);
 }
 
 }  // namespace

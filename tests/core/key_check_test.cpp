@@ -14,6 +14,8 @@
 namespace homofon {
 namespace {
 
+using testing::TemporaryDirectory;
+
 using testing::FillTestKey;
 using testing::T;
 
@@ -113,16 +115,6 @@ TEST(KeyCheckTest, DescriptionsNameRowsColumnsAndEntries) {
             "to two symbols");
 }
 
-class TempDirectory {
- public:
-  TempDirectory() : path_(testing::MakeTemporaryDirectory("key_check")) {}
-  ~TempDirectory() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 struct DirectoryCase {
   const char* name;
   std::function<void(const std::filesystem::path&)> spoil;
@@ -170,34 +162,36 @@ TEST(KeyCheckTest, ChecksTheLibrariesInADirectory) {
   };
   for (const DirectoryCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDirectory directory;
-    WriteKeyLibraries(directory.path(), SoundKey(), fs::perms::owner_read | fs::perms::owner_write);
-    c.spoil(directory.path());
-    const KeyDirectoryCheck check = CheckKeyDirectory(directory.path());
+    TemporaryDirectory directory;
+    WriteKeyLibraries(directory.Path(), SoundKey(), fs::perms::owner_read | fs::perms::owner_write);
+    c.spoil(directory.Path());
+    const std::vector<KeyProblem> problems =
+        CheckKeyReading(directory.Path(), ReadKey(directory.Path()));
     std::vector<KeyProblemKind> kinds;
-    for (const KeyProblem& problem : check.problems) kinds.push_back(problem.kind);
+    for (const KeyProblem& problem : problems) kinds.push_back(problem.kind);
     EXPECT_EQ(kinds, c.expected);
   }
 }
 
 TEST(KeyCheckTest, LibraryProblemNamesTheFileAndTheDirectory) {
-  TempDirectory directory;
-  const std::vector<KeyProblem> problems = CheckKeyLibraries(directory.path());
+  TemporaryDirectory directory;
+  const std::vector<KeyProblem> problems =
+      CheckKeyFindings(directory.Path(), ReadKey(directory.Path()).findings);
   ASSERT_EQ(problems.size(), 2u);
-  EXPECT_EQ(problems[0].description, "AlfabetDLL.dll is missing from " + directory.path().string());
+  EXPECT_EQ(problems[0].description, "AlfabetDLL.dll is missing from " + directory.Path().string());
   EXPECT_EQ(problems[1].description,
-            "ListaKodowDL.dll is missing from " + directory.path().string());
+            "ListaKodowDL.dll is missing from " + directory.Path().string());
 }
 
 TEST(KeyCheckTest, DirectoryCheckReadsTheKeyAsWritten) {
-  TempDirectory directory;
+  TemporaryDirectory directory;
   const Key key = SoundKey();
-  WriteKeyLibraries(directory.path(), key,
+  WriteKeyLibraries(directory.Path(), key,
                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  const KeyDirectoryCheck check = CheckKeyDirectory(directory.path());
-  EXPECT_TRUE(check.problems.empty());
-  EXPECT_EQ(check.key.alphabet, key.alphabet);
-  EXPECT_EQ(check.key.code_table, key.code_table);
+  const KeyReading reading = ReadKey(directory.Path());
+  EXPECT_TRUE(CheckKeyReading(directory.Path(), reading).empty());
+  EXPECT_EQ(reading.key.alphabet, key.alphabet);
+  EXPECT_EQ(reading.key.code_table, key.code_table);
 }
 
 }  // namespace

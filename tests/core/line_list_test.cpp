@@ -20,7 +20,16 @@ TEST(MemoryLineList, CountsLinesAsTheWindowDoes) {
       {U"a\rb\r", {U"a", U"b"}},
       {U"a\n\rb", {U"a", U"", U"b"}},  // LF then CR: two breaks, not one
       {U"a\r\r\nb", {U"a", U"", U"b"}},
-      {U"x\u2028y\u00A0z", {U"x\u2028y\u00A0z"}},  // only CR and LF break a line here
+      {U"x\u2028y\u00A0z", {U"x", U"y\u00A0z"}},  // a no-break space breaks nothing
+      {U"a\u2028", {U"a"}},
+      {U"\u2028\u2028", {U"", U""}},
+      {U"a\u2028\nb", {U"a", U"", U"b"}},  // a separator and an LF: two breaks
+      {U"a\r\u2028b", {U"a", U"", U"b"}},
+      {U"a\u2029b\uFDD0c\uFDD1d", {U"a", U"b", U"c", U"d"}},
+      {U"a\u2029\r\nb", {U"a", U"", U"b"}},
+      // Breaks in other conventions, which no text area here shows as one, are text.
+      {U"a\u0085b\u000Bc\u000Cd\u001Ee", {U"a\u0085b\u000Bc\u000Cd\u001Ee"}},
+      {U"\uFDCF\uFDD2", {U"\uFDCF\uFDD2"}},
   };
   for (const auto& c : cases) {
     const MemoryLineList list(c.text);

@@ -24,26 +24,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() : path_(testing::MakeTemporaryDirectory("homofon-writer")) {}
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& Path() const { return path_; }
+using testing::TemporaryDirectory;
 
-  std::set<std::string> Listing() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) {
-      names.insert(entry.path().filename().string());
-    }
-    return names;
+// The names in `directory`, to see that a write left nothing behind.
+std::set<std::string> NamesIn(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.insert(entry.path().filename().string());
   }
-
- private:
-  fs::path path_;
-};
+  return names;
+}
 
 std::string ReadFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -237,7 +227,7 @@ TEST(PeWriterAtomicWrite, LeavesOnlyTheLibraryWithTheGivenPermissions) {
     TemporaryDirectory directory;
     const fs::path file = directory.Path() / "AlfabetDLL.dll";
     WriteStringLibrary(file, kSpread, mode);
-    EXPECT_EQ(directory.Listing(), std::set<std::string>{"AlfabetDLL.dll"});
+    EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"AlfabetDLL.dll"});
     if (testing::FileModesAreKept()) {
       EXPECT_EQ(fs::status(file).permissions(), mode);
     }
@@ -252,7 +242,7 @@ TEST(PeWriterAtomicWrite, ReplacesAnExistingLibraryWhole) {
   const fs::path file = directory.Path() / "ListaKodowDL.dll";
   std::ofstream(file) << std::string(100000, 'o');  // longer than the new image
   WriteStringLibrary(file, {{1, U"new"}}, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(directory.Listing(), std::set<std::string>{"ListaKodowDL.dll"});
+  EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"ListaKodowDL.dll"});
   EXPECT_EQ(StringLibrary::Open(file).LoadString(1), U"new");
   EXPECT_LT(fs::file_size(file), 100000u);
 }
@@ -274,7 +264,7 @@ TEST(PeWriterAtomicWrite, FailureThrowsAndLeavesNoTemporaryFile) {
   for (const Case& c : cases) {
     EXPECT_THROW(WriteStringLibrary(c.target, kSpread, fs::perms::owner_all), std::system_error)
         << c.what;
-    EXPECT_EQ(directory.Listing(), std::set<std::string>{"blocked.dll"}) << c.what;
+    EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"blocked.dll"}) << c.what;
   }
   EXPECT_EQ(ReadFile(blocked / "inside"), "kept");
 }

@@ -17,6 +17,8 @@
 namespace homofon {
 namespace {
 
+using testing::TemporaryDirectory;
+
 namespace fs = std::filesystem;
 
 // Libraries that llvm-rc and lld-link built from tests/fixtures/*.rc: each
@@ -24,19 +26,6 @@ namespace fs = std::filesystem;
 fs::path RcLibrary(const std::string& name, const std::string& machine) {
   return fs::path(HOMOFON_RC_FIXTURES_DIR) / (name + "." + machine + ".dll");
 }
-
-class ScratchDirectory {
- public:
-  ScratchDirectory() : path_(testing::MakeTemporaryDirectory("string-library")) {}
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 void WriteBytes(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -157,32 +146,32 @@ TEST(StringLibraryText, UnpairedSurrogateReadsAsReplacementCharacter) {
     ++patched;
   }
   ASSERT_EQ(patched, 2);
-  ScratchDirectory directory;
-  WriteBytes(directory.path() / "lone.dll", image);
-  const StringLibrary library = StringLibrary::Open(directory.path() / "lone.dll");
+  TemporaryDirectory directory;
+  WriteBytes(directory.Path() / "lone.dll", image);
+  const StringLibrary library = StringLibrary::Open(directory.Path() / "lone.dll");
   EXPECT_EQ(library.LoadString(7), U"a\uFFFDR\uFFFDb");
   EXPECT_EQ(library.LoadString(8), U"\uFFFDR\uFFFD");
 }
 
 TEST(StringLibraryOpen, StatusSaysWhyALibraryDidNotOpen) {
-  ScratchDirectory directory;
-  const fs::path good = directory.path() / "good.dll";
+  TemporaryDirectory directory;
+  const fs::path good = directory.Path() / "good.dll";
   WriteStringLibrary(good, {{1, U"x"}}, fs::perms::owner_read | fs::perms::owner_write);
-  WriteBytes(directory.path() / "text.dll", {'n', 'o', 't', ' ', 'a', ' ', 'P', 'E'});
-  WriteBytes(directory.path() / "empty.dll", {});
-  fs::create_directory(directory.path() / "folder.dll");
+  WriteBytes(directory.Path() / "text.dll", {'n', 'o', 't', ' ', 'a', ' ', 'P', 'E'});
+  WriteBytes(directory.Path() / "empty.dll", {});
+  fs::create_directory(directory.Path() / "folder.dll");
 
   const struct {
     fs::path file;
     LibraryStatus status;
   } cases[] = {
       {good, LibraryStatus::kOpen},
-      {directory.path() / "absent.dll", LibraryStatus::kMissing},
-      {directory.path() / "absent" / "x.dll", LibraryStatus::kMissing},
+      {directory.Path() / "absent.dll", LibraryStatus::kMissing},
+      {directory.Path() / "absent" / "x.dll", LibraryStatus::kMissing},
       {good / "x.dll", LibraryStatus::kMissing},  // a file where a directory should be
-      {directory.path() / "folder.dll", LibraryStatus::kUnreadable},
-      {directory.path() / "text.dll", LibraryStatus::kMalformed},
-      {directory.path() / "empty.dll", LibraryStatus::kMalformed},
+      {directory.Path() / "folder.dll", LibraryStatus::kUnreadable},
+      {directory.Path() / "text.dll", LibraryStatus::kMalformed},
+      {directory.Path() / "empty.dll", LibraryStatus::kMalformed},
       {fs::path(HOMOFON_RC_FIXTURES_DIR) / "ascii94.res", LibraryStatus::kMalformed},
   };
   for (const auto& c : cases) {
@@ -195,18 +184,18 @@ TEST(StringLibraryOpen, StatusSaysWhyALibraryDidNotOpen) {
 }
 
 TEST(StringLibraryOpen, LooksOnlyInTheGivenDirectory) {
-  ScratchDirectory here;
-  ScratchDirectory elsewhere;
-  WriteStringLibrary(here.path() / "AlfabetDLL.dll", {{1, U"planted"}},
+  TemporaryDirectory here;
+  TemporaryDirectory elsewhere;
+  WriteStringLibrary(here.Path() / "AlfabetDLL.dll", {{1, U"planted"}},
                      fs::perms::owner_read | fs::perms::owner_write);
   const fs::path previous = fs::current_path();
-  fs::current_path(here.path());
-  const StringLibrary library = StringLibrary::Open(elsewhere.path(), "AlfabetDLL.dll");
+  fs::current_path(here.Path());
+  const StringLibrary library = StringLibrary::Open(elsewhere.Path(), "AlfabetDLL.dll");
   fs::current_path(previous);
   EXPECT_EQ(library.Status(), LibraryStatus::kMissing);
   EXPECT_EQ(library.LoadString(1), U"");
 
-  const StringLibrary found = StringLibrary::Open(here.path(), "AlfabetDLL.dll");
+  const StringLibrary found = StringLibrary::Open(here.Path(), "AlfabetDLL.dll");
   EXPECT_EQ(found.Status(), LibraryStatus::kOpen);
   EXPECT_EQ(found.LoadString(1), U"planted");
 }
@@ -214,14 +203,14 @@ TEST(StringLibraryOpen, LooksOnlyInTheGivenDirectory) {
 // The directory's name goes to the system as the same characters on every
 // platform (UTF-16 on Windows), never through a code page that lacks them.
 TEST(StringLibraryOpen, DirectoryNamedInPolishWithADash) {
-  ScratchDirectory directory;
-  const fs::path key = directory.path() / fs::path(u8"Żółw — klucz");
+  TemporaryDirectory directory;
+  const fs::path key = directory.Path() / fs::path(u8"Żółw — klucz");
   fs::create_directory(key);
   WriteStringLibrary(key / "AlfabetDLL.dll", {{1, U"ż"}},
                      fs::perms::owner_read | fs::perms::owner_write);
 
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory.path())) {
+  for (const auto& entry : fs::directory_iterator(directory.Path())) {
     names.push_back(PathToUtf8(entry.path().filename()));
   }
   EXPECT_EQ(names, std::vector<std::string>{"Żółw — klucz"});
@@ -231,8 +220,8 @@ TEST(StringLibraryOpen, DirectoryNamedInPolishWithADash) {
 }
 
 TEST(StringLibraryOpen, ReadsWhatWasThereWhenItOpenedAndMovesWithItsStrings) {
-  ScratchDirectory directory;
-  const fs::path file = directory.path() / "lib.dll";
+  TemporaryDirectory directory;
+  const fs::path file = directory.Path() / "lib.dll";
   WriteStringLibrary(file, {{1, U"first"}, {300, U"far"}},
                      fs::perms::owner_read | fs::perms::owner_write);
   StringLibrary library = StringLibrary::Open(file);

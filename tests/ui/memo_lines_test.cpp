@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -200,6 +201,44 @@ INSTANTIATE_TEST_SUITE_P(
                                   cursor.insertText(QString(QChar::LineSeparator) + u'b');
                                 }}),
     [](const auto& info) { return info.param.name; });
+
+// The area and the core's line list, which the command line and the other
+// windows read through, cut a text at the same places, whether the text was
+// set whole or pasted into a line.
+TEST(MemoLinesTest, CutsATextWhereTheCoreLineListDoes) {
+  TestApplication();
+  const char* const texts[] = {
+      "a\r\nb\r\n",
+      "a\rb\n\rc\r\r\nd",
+      "a\xE2\x80\xA8"  // LINE SEPARATOR
+      "b\xE2\x80\xA9"  // PARAGRAPH SEPARATOR
+      "c",
+      "\xE2\x80\xA8\xE2\x80\xA9\r\n\xE2\x80\xA8",
+      "a\xEF\xB7\x90"  // U+FDD0
+      "b\xEF\xB7\x91"  // U+FDD1
+      "c\xEF\xB7\x8F"  // U+FDCF, an ordinary character
+      "d",
+      // Breaks in other conventions, and a no-break space, are text to both.
+      "a\xC2\x85"
+      "b\x0B"
+      "c\x0C"
+      "d\x1E"
+      "e\xC2\xA0"
+      "f\n",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+    QPlainTextEdit set;
+    set.setPlainText(Q(text));
+    EXPECT_EQ(ReadAll(MemoLines(set)), MemoryLineList(T(text)).Lines());
+    QPlainTextEdit pasted;
+    pasted.setPlainText(QStringLiteral("<>"));
+    QTextCursor cursor(pasted.document());
+    cursor.setPosition(1);
+    cursor.insertText(Q(text));
+    EXPECT_EQ(ReadAll(MemoLines(pasted)), MemoryLineList(U"<" + T(text) + U">").Lines());
+  }
+}
 
 TEST(MemoLinesTest, ReadsInAnyOrder) {
   TestApplication();

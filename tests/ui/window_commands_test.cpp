@@ -1,10 +1,12 @@
 #include <QCursor>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "tests/ui/window_test_support.h"
 #include "ui/memo_lines.h"
 #include "ui/tform1.h"
+#include "tests/support/default_alphabet.h"
 
 namespace homofon {
 namespace {
@@ -39,12 +42,12 @@ void SetText(QPlainTextEdit& memo, const Text& text) {
 
 void Press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
-// The symbols of the default key are the printable ASCII characters but the
-// space; everything else is dropped by "Koduj".
+// What "Koduj" keeps of a line with the default key: its symbols, in order.
 Text KeepDefaultSymbols(const Text& line) {
+  const Text symbols = testing::DefaultAlphabet();
   Text kept;
   for (char32_t c : line) {
-    if (c > U' ' && c < 0x7F) kept.push_back(c);
+    if (symbols.find(c) != Text::npos) kept.push_back(c);
   }
   return kept;
 }
@@ -102,17 +105,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RoundTripCase{"Empty", ""}, RoundTripCase{"OneLine", "Ala ma kota."},
                       RoundTripCase{"EndsWithBreak", "x\n"},
                       RoundTripCase{"EmptyLinesKept", "first\n\n\nfourth\n\n"},
-                      RoundTripCase{"EverySymbol",
-                                    "!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                    "[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"},
-                      RoundTripCase{"OthersDropped", "Zażółć gęślą jaźń\xC2\xA0!"}),
+                      RoundTripCase{
+                          "EverySymbol",
+                          " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                          "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ.,;:!?-()\"'/@"},
+                      RoundTripCase{"PolishSentenceWhole", "Zażółć gęślą jaźń, 12:30!"},
+                      RoundTripCase{"OthersDropped", "#$%&*+<=>[\\]^_`{|}~ a\tb\xC2\xA0é€"}),
     [](const auto& info) { return info.param.name; });
 
 // Far past the 4,096 characters at which a line was once cut.
 TEST_F(CommandsTest, LongLineEncodesAndDecodesWhole) {
   TForm1& window = Open(kDefaultKey);
   Text line;
-  for (int i = 0; i < 10'000; ++i) line.push_back(static_cast<char32_t>(U'!' + i % 94));
+  const Text symbols = testing::DefaultAlphabet();
+  for (std::size_t i = 0; i < 10'000; ++i) line.push_back(symbols[i % symbols.size()]);
   SetText(*window.Memo1, line);
   Press(window.Button1);
   Press(window.Button2);
@@ -136,12 +142,45 @@ TEST_P(FreshDekoduj, DecodesAReceivedTextWithoutAnyKoduj) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FreshDekoduj,
-    ::testing::Values(ReceivedCase{"FirstColumns", "835661749", "Hi!\n"},
-                      ReceivedCase{"LastColumns", "311541230", "Hi!\n"},
-                      ReceivedCase{"TwoLines", "835\n661749\n", "H\ni!\n"},
+    ::testing::Values(ReceivedCase{"FirstColumns", "554614256", "Hi!\n"},
+                      ReceivedCase{"LastColumns", "424755412", "Hi!\n"},
+                      ReceivedCase{"TwoLines", "554\n614256\n", "H\ni!\n"},
+                      ReceivedCase{"SpaceAndPolishLetters", "652092557", "ż Ł\n"},
                       // An unfinished group yields nothing and stays on its line.
-                      ReceivedCase{"StrayCharacter", "8356\n661", "H\ni\n"}),
+                      ReceivedCase{"StrayCharacter", "5546\n614", "H\ni\n"}),
     [](const auto& info) { return info.param.name; });
+
+// Sets the current directory for the life of the object.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::filesystem::path& directory)
+      : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(directory);
+  }
+  ~CurrentDirectory() { std::filesystem::current_path(before_); }
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
+// When the system cannot say where the program lives, the window gets an empty
+// directory and both commands run as with no key at all: a key in the current
+// directory, found by a bare library name, must not stand in for it.
+TEST_F(CommandsTest, UnknownProgramDirectoryReadsAsMissingLibrariesAndNoBox) {
+  const CurrentDirectory beside_the_default_key(kDefaultKey);
+  TForm1& window = Open(std::filesystem::path());
+  BoxCloser closer;
+  SetText(*window.Memo1, T("abc\ndef\n"));
+  Press(window.Button1);
+  EXPECT_EQ(LinesOf(*window.Memo2), (std::vector<Text>{Text(), Text()}));
+  SetText(*window.Memo2, T("835661749\n\n"));
+  Press(window.Button2);
+  EXPECT_EQ(LinesOf(*window.Memo3), (std::vector<Text>{Text(), Text()}));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(closer.Seen().empty());
+}
 
 TEST_F(CommandsTest, MissingLibrariesGiveEmptyLinesAndNoBox) {
   TemporaryDirectory empty;
@@ -150,7 +189,7 @@ TEST_F(CommandsTest, MissingLibrariesGiveEmptyLinesAndNoBox) {
   SetText(*window.Memo1, T("abc\ndef\n"));
   Press(window.Button1);
   EXPECT_EQ(LinesOf(*window.Memo2), (std::vector<Text>{Text(), Text()}));
-  SetText(*window.Memo2, T("835661749\n\n"));
+  SetText(*window.Memo2, T("554614256\n\n"));
   Press(window.Button2);
   EXPECT_EQ(LinesOf(*window.Memo3), (std::vector<Text>{Text(), Text()}));
   QCoreApplication::processEvents();
@@ -192,16 +231,20 @@ TEST_F(CommandsTest, NoBreakSpacesAndNonLatinTextSurviveTheRoundTrip) {
   EXPECT_EQ(LinesOf(*window.Memo3), plain);
 }
 
+using Failure = void (*)();
+
+void InjectedFailure() { throw std::runtime_error("injected failure"); }
+
 // Forwards to a target and fails on a given append, as a command that runs out
 // of memory midway would.
 class FailingTarget final : public LineList {
  public:
-  FailingTarget(LineList& target, int appends_before_failure)
-      : target_(target), appends_left_(appends_before_failure) {}
+  FailingTarget(LineList& target, int appends_before_failure, Failure fail)
+      : target_(target), appends_left_(appends_before_failure), fail_(fail) {}
   std::size_t Count() const override { return target_.Count(); }
   Text LineAt(std::size_t index) const override { return target_.LineAt(index); }
   void Append(TextView line) override {
-    if (appends_left_-- == 0) throw std::runtime_error("injected failure");
+    if (appends_left_-- == 0) fail_();
     target_.Append(line);
   }
   void Empty() override { target_.Empty(); }
@@ -209,16 +252,17 @@ class FailingTarget final : public LineList {
  private:
   LineList& target_;
   int appends_left_;
+  Failure fail_;
 };
 
-// The first run of `command` fails after two lines; later runs are sound.
-Command FailingOnce(void (*command)(CipherState&, const std::filesystem::path&, const LineList&,
-                                    LineList&)) {
+// The first run of `command` fails by `fail` after two lines; later runs are
+// sound.
+Command FailingOnce(Command command, Failure fail = InjectedFailure) {
   auto failures_left = std::make_shared<int>(1);
-  return [command, failures_left](CipherState& state, const std::filesystem::path& directory,
-                                  const LineList& source, LineList& target) {
+  return [command, fail, failures_left](CipherState& state, const std::filesystem::path& directory,
+                                        const LineList& source, LineList& target) {
     if ((*failures_left)-- <= 0) return command(state, directory, source, target);
-    FailingTarget failing(target, 2);
+    FailingTarget failing(target, 2, fail);
     command(state, directory, source, failing);
   };
 }
@@ -249,7 +293,7 @@ TEST_F(CommandsTest, FailedKodujShowsOneBoxKeepsItsLinesAndTheWindowGoesOn) {
 TEST_F(CommandsTest, FailedDekodujShowsOneBoxAndKeepsItsLines) {
   TForm1& window = Open(kDefaultKey, {}, FailingOnce(DecodeCommand));
   BoxCloser closer;
-  SetText(*window.Memo2, T("835\n661\n749\n"));
+  SetText(*window.Memo2, T("554\n614\n256\n"));
   Press(window.Button2);
   ASSERT_EQ(closer.Seen().size(), 1u);
   EXPECT_EQ(LinesOf(*window.Memo3), (std::vector<Text>{U"H", U"i"}));
@@ -257,6 +301,43 @@ TEST_F(CommandsTest, FailedDekodujShowsOneBoxAndKeepsItsLines) {
   EXPECT_EQ(LinesOf(*window.Memo3), (std::vector<Text>{U"H", U"i", U"!"}));
   EXPECT_EQ(closer.Seen().size(), 1u);
 }
+
+struct FailureCase {
+  const char* name;
+  Failure fail;
+  const char* shown;
+};
+
+class FailureInACommand : public CommandsTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// Whatever the library calls running out of memory, the person reads it in
+// words; a failure that carries no message shows an empty box.
+TEST_P(FailureInACommand, TheBoxSaysWhatWentWrong) {
+  for (const bool encode : {true, false}) {
+    SCOPED_TRACE(encode ? "Koduj" : "Dekoduj");
+    TForm1& window = encode ? Open(kDefaultKey, FailingOnce(EncodeCommand, GetParam().fail))
+                            : Open(kDefaultKey, {}, FailingOnce(DecodeCommand, GetParam().fail));
+    BoxCloser closer;
+    SetText(*window.Memo1, T("ab\ncd\nef\n"));
+    SetText(*window.Memo2, T("835\n661\n749\n"));
+    Press(encode ? window.Button1 : window.Button2);
+    ASSERT_EQ(closer.Seen().size(), 1u);
+    EXPECT_EQ(closer.Seen().front().text, QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(closer.Seen().front().icon, QMessageBox::Critical);
+    EXPECT_EQ(LinesOf(encode ? *window.Memo2 : *window.Memo3).size(), 2u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailureInACommand,
+    ::testing::Values(
+        FailureCase{"OutOfMemory", [] { throw std::bad_alloc(); }, "Out of memory."},
+        FailureCase{"ArrayTooLong", [] { throw std::bad_array_new_length(); }, "Out of memory."},
+        FailureCase{"LengthError", [] { throw std::length_error("vector::_M_realloc_insert"); },
+                    "vector::_M_realloc_insert."},
+        FailureCase{"NotAStandardException", [] { throw 42; }, ""}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(CommandsTest, BusyCursorShowsWhileACommandRuns) {
   std::vector<int> shapes;

@@ -1,3 +1,4 @@
+#include <QFontInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -94,11 +95,28 @@ TEST_F(WindowTest, WindowHasItsCaptionPlaceSizeAndFont) {
   EXPECT_EQ(Window().windowTitle(), QStringLiteral("Form1"));
   // Offscreen there is no frame, so the client area is the whole window.
   EXPECT_EQ(Window().frameGeometry(), QRect(184, 115, 870, 500));
-  EXPECT_EQ(Window().font().pointSize(), 8);
+  EXPECT_EQ(Window().font().pixelSize(), 11);
   EXPECT_EQ(Window().font().families().value(0), QStringLiteral("MS Sans Serif"));
   EXPECT_EQ(Window().font().styleHint(), QFont::SansSerif);
   EXPECT_FALSE(Window().isMaximized());
   EXPECT_FALSE(Window().isMinimized());
+}
+
+// The layout's places and sizes are pixels, and so is its text: a screen that
+// says a point is more or fewer pixels than at 96 pixels per inch changes
+// neither. A run whose screen was made to state another density names it in
+// HOMOFON_TEST_LOGICAL_DPI; this test first checks that the screen does say so.
+TEST_F(WindowTest, TextIsElevenPixelsHighWhateverTheScreenSaysAPointIs) {
+  const int stated = qEnvironmentVariableIsSet("HOMOFON_TEST_LOGICAL_DPI")
+                         ? qEnvironmentVariableIntValue("HOMOFON_TEST_LOGICAL_DPI")
+                         : 96;
+  ASSERT_EQ(Window().logicalDpiY(), stated);
+  EXPECT_EQ(QFontInfo(Window().font()).pixelSize(), 11);
+  for (const ControlCase& c : kControls) {
+    auto* control = Window().findChild<QWidget*>(QString::fromLatin1(c.name));
+    ASSERT_NE(control, nullptr) << c.name;
+    EXPECT_EQ(QFontInfo(control->font()).pixelSize(), 11) << c.name;
+  }
 }
 
 TEST_F(WindowTest, AreasStartEmptyEditableWithBothScrollBarsAndWordWrap) {

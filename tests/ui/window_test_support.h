@@ -16,6 +16,8 @@
 
 #include "ui/application.h"
 
+#include "tests/support/temporary_directory.h"
+
 namespace homofon::testing {
 
 // The program's own application object, made once per test program and kept to
@@ -60,32 +62,6 @@ class BoxCloser {
  private:
   QTimer timer_;
   std::vector<SeenBox> seen_;
-};
-
-// A directory of its own for one test, removed afterwards.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    static std::atomic<int> serial = 0;
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = test ? test->name() : "test";
-    std::replace(name.begin(), name.end(), '/', '-');
-    path_ = std::filesystem::temp_directory_path() /
-            ("homofon-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TemporaryDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
 };
 
 }  // namespace homofon::testing

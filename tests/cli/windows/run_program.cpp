@@ -51,7 +51,7 @@ HANDLE OpenInherited(const fs::path& file, DWORD access, DWORD disposition) {
 
 CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
                   std::string_view input) {
-  const TempDirectory streams;
+  const TemporaryDirectory streams;
   const fs::path in = streams / "in";
   const fs::path out = streams / "out";
   const fs::path err = streams / "err";

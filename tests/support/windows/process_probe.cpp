@@ -22,7 +22,7 @@ std::uint64_t ReadTransferCount() {
 // and the count must grow by at least that much.
 bool CountsReads() {
   static const bool counts = [] {
-    const std::filesystem::path directory = MakeTemporaryDirectory("homofon-probe");
+    const TemporaryDirectory directory;
     const std::filesystem::path file = directory / "probe";
     std::ofstream(file, std::ios::binary) << std::string(1 << 16, 'x');
     const std::uint64_t before = ReadTransferCount();
@@ -30,10 +30,7 @@ bool CountsReads() {
       std::ifstream in(file, std::ios::binary);
       std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
-    const bool grew = ReadTransferCount() - before >= (1 << 16);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory, ignored);
-    return grew;
+    return ReadTransferCount() - before >= (1 << 16);
   }();
   return counts;
 }

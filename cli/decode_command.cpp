@@ -1,0 +1,16 @@
+#include "cli/cipher_filter.h"
+#include "cli/subcommands.h"
+
+namespace homofon::cli {
+
+void RegisterDecodeCommand(CLI::App& app, ExitStatus& status) {
+  CLI::App* command = app.add_subcommand(
+      "decode",
+      "Decode UTF-8 text from the files given, or standard input, to standard output or OUT, "
+      "each line on its own, as it is read. Lines may end with CR LF, LF, CR, U+2028 or U+2029; "
+      "every output "
+      "line ends with LF. Groups that match no code are counted on standard error.");
+  AddFilterCommand(*command, Direction::kDecode, status);
+}
+
+}  // namespace homofon::cli

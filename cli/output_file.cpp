@@ -1,0 +1,22 @@
+#include "cli/output_file.h"
+
+#include <cerrno>
+
+#include "cli/filter_files.h"
+
+namespace homofon::cli {
+
+void DescriptorSink::Write(std::string_view bytes) {
+  while (error_ == 0 && !bytes.empty()) {
+    const std::ptrdiff_t written = WriteSome(fd_, bytes);
+    if (written < 0) {
+      error_ = errno;
+      break;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+bool DescriptorSink::ReaderGone() const { return error_ == EPIPE; }
+
+}  // namespace homofon::cli

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/code_tables.h"
+#include "core/draw.h"
+#include "core/encode_index.h"
+#include "core/text_stream.h"
+
+namespace homofon {
+
+// EncodeLines as a stream of UTF-8 bytes: the same output, byte for byte, as
+// encoding the whole text as one MemoryLineList and writing its lines with LF,
+// and the same draws in the same order. It never needs a whole line. It counts
+// the characters it leaves out, each character on its own.
+class StreamEncoder final : public TextStream {
+ public:
+  // The tables are read once, here; `draw` must outlive the stream.
+  StreamEncoder(const Alphabet& alphabet, const CodeTable& code_table, Draw& draw, ByteSink& sink,
+                const StreamOptions& options = {});
+
+  struct LeftOutCharacter {
+    char32_t character = 0;
+    std::uint64_t count = 0;
+
+    friend bool operator==(const LeftOutCharacter&, const LeftOutCharacter&) = default;
+  };
+
+  // Characters that equal no alphabet entry, and where the first stood.
+  Tally LeftOut() const;
+  // The `how_many` characters left out most often, the most frequent first
+  // (equal counts in code point order).
+  std::vector<LeftOutCharacter> MostLeftOut(std::size_t how_many) const;
+
+ private:
+  // A code of up to three bytes, padded to four, its length in the last: one
+  // 32-bit load and store per character on the fast path.
+  using PackedCode = std::array<char, 4>;
+  static constexpr std::uint8_t kGeneralPath = 0xFF;
+  // Characters below this, one or two bytes of UTF-8 (ASCII and the Latin,
+  // Greek and Cyrillic letters beyond it), may take the fast path.
+  static constexpr char32_t kFastRange = 0x800;
+
+  std::size_t FastRun(const unsigned char* bytes, std::size_t begin, std::size_t end) override;
+  void Character(char32_t c) override;
+  // After a fast run over bytes[from..to) that left out at least one
+  // character: notes the first, and fails when strict.
+  void NoteFirstLeftOut(const unsigned char* bytes, std::size_t from, std::size_t to);
+  std::vector<LeftOutCharacter> AllLeftOut() const;
+
+  const EncodeIndex index_;
+  Draw& draw_;
+  // By character below kFastRange: 0 for a character left out, kGeneralPath
+  // for one that the fast run does not take (line breaks, symbols with several
+  // rows or long codes), otherwise its fast slot.
+  std::array<std::uint8_t, kFastRange> fast_slot_{};
+  // The codes of fast slot s at 3 s to 3 s + 2.
+  std::vector<PackedCode> fast_codes_;
+  // Every code as UTF-8, by row and column, for the general path.
+  std::array<std::array<std::string, kCodeColumns>, kSymbolRows + 1> utf8_codes_;
+  // Characters of the basic plane by code point: below kFastRange every one
+  // the fast run read, above it those left out; LeftOut counts the ones that
+  // match no row. Characters beyond the basic plane that were left out stand
+  // in the map.
+  std::vector<std::uint64_t> counts_ = std::vector<std::uint64_t>(EncodeIndex::kBasicPlane);
+  std::unordered_map<char32_t, std::uint64_t> other_left_out_;
+  std::optional<TextPosition> first_left_out_;
+};
+
+}  // namespace homofon

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/text.h"
+
+namespace homofon::testing {
+
+// The symbols of keys/default.key in row order, written out independently of
+// the key file: the space, the digits, the Latin letters, the Polish letters
+// and the marks of ordinary prose.
+inline Text DefaultAlphabet() {
+  return DecodeUtf8(
+             " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+             "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ.,;:!?-()\"'/@")
+      .text;
+}
+
+}  // namespace homofon::testing
