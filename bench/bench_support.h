@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "text.h"
+#include "core/text.h"
 
 namespace homofon::bench {
 

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "bench_support.h"
-#include "decoder.h"
-#include "encoder.h"
-#include "key.h"
-#include "literal_cipher.h"
+#include "bench/bench_support.h"
+#include "bench/literal_cipher.h"
+#include "core/decoder.h"
+#include "core/encoder.h"
+#include "core/key.h"
 
 namespace homofon::bench {
 namespace {

@@ -1,4 +1,4 @@
-#include "literal_cipher.h"
+#include "bench/literal_cipher.h"
 
 namespace homofon::reference {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "code_tables.h"
-#include "draw.h"
-#include "line_list.h"
+#include "core/code_tables.h"
+#include "core/draw.h"
+#include "core/line_list.h"
 
 namespace homofon::reference {
 

@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "application.h"
-#include "bench_support.h"
-#include "tform1.h"
+#include "bench/bench_support.h"
+#include "ui/application.h"
+#include "ui/tform1.h"
 
 namespace homofon::bench {
 namespace {

@@ -1,15 +1,15 @@
-#include "build_command.h"
+#include "cli/build_command.h"
 
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "byte_input.h"
-#include "key_check.h"
-#include "key_fingerprint.h"
-#include "key_option.h"
-#include "key_output.h"
-#include "messages.h"
+#include "cli/byte_input.h"
+#include "cli/key_fingerprint.h"
+#include "cli/key_option.h"
+#include "cli/key_output.h"
+#include "cli/messages.h"
+#include "core/key_check.h"
 
 namespace homofon::cli {
 

@@ -1,11 +1,11 @@
-#include "byte_input.h"
+#include "cli/byte_input.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "messages.h"
+#include "cli/messages.h"
 
 namespace homofon::cli {
 

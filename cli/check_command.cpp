@@ -1,12 +1,12 @@
-#include "check_command.h"
+#include "cli/check_command.h"
 
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "key_check.h"
-#include "key_fingerprint.h"
-#include "key_option.h"
+#include "cli/key_fingerprint.h"
+#include "cli/key_option.h"
+#include "core/key_check.h"
 
 namespace homofon::cli {
 

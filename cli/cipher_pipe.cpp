@@ -1,4 +1,4 @@
-#include "cipher_pipe.h"
+#include "cli/cipher_pipe.h"
 
 #include <cstdio>
 #include <memory>
@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "byte_input.h"
-#include "cipher_state.h"
-#include "encoder.h"
-#include "key_option.h"
-#include "library_guard.h"
-#include "line_chunks.h"
-#include "messages.h"
-#include "text.h"
+#include "cli/byte_input.h"
+#include "cli/key_option.h"
+#include "cli/library_guard.h"
+#include "cli/line_chunks.h"
+#include "cli/messages.h"
+#include "core/commands.h"
+#include "core/encoder.h"
+#include "core/text.h"
 
 namespace homofon::cli {
 

@@ -1,6 +1,6 @@
-#include "key_fingerprint.h"
+#include "cli/key_fingerprint.h"
 
-#include "sha256.h"
+#include "core/sha256.h"
 
 namespace homofon::cli {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "key.h"
+#include "core/key.h"
 
 namespace homofon::cli {
 

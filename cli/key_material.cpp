@@ -1,4 +1,4 @@
-#include "key_material.h"
+#include "cli/key_material.h"
 
 #include <cstdio>
 #include <map>

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "code_tables.h"
-#include "system_random.h"
-#include "text.h"
+#include "cli/system_random.h"
+#include "core/code_tables.h"
+#include "core/text.h"
 
 namespace homofon::cli {
 

@@ -1,6 +1,6 @@
-#include "key_option.h"
+#include "cli/key_option.h"
 
-#include "program_directory.h"
+#include "core/program_directory.h"
 
 namespace homofon::cli {
 

@@ -1,11 +1,11 @@
-#include "key_output.h"
+#include "cli/key_output.h"
 
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "code_tables.h"
-#include "messages.h"
+#include "cli/messages.h"
+#include "core/code_tables.h"
 
 namespace homofon::cli {
 

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "exit_status.h"
-#include "key.h"
+#include "cli/exit_status.h"
+#include "core/key.h"
 
 namespace homofon::cli {
 

@@ -1,15 +1,15 @@
-#include "keygen_command.h"
+#include "cli/keygen_command.h"
 
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "byte_input.h"
-#include "key_fingerprint.h"
-#include "key_material.h"
-#include "key_option.h"
-#include "key_output.h"
-#include "messages.h"
+#include "cli/byte_input.h"
+#include "cli/key_fingerprint.h"
+#include "cli/key_material.h"
+#include "cli/key_option.h"
+#include "cli/key_output.h"
+#include "cli/messages.h"
 
 namespace homofon::cli {
 

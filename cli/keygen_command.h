@@ -2,7 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "exit_status.h"
+#include "cli/exit_status.h"
 
 namespace homofon::cli {
 

@@ -1,7 +1,7 @@
-#include "library_guard.h"
+#include "cli/library_guard.h"
 
-#include "key_check.h"
-#include "messages.h"
+#include "cli/messages.h"
+#include "core/key_check.h"
 
 namespace homofon::cli {
 

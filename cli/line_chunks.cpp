@@ -1,4 +1,4 @@
-#include "line_chunks.h"
+#include "cli/line_chunks.h"
 
 namespace homofon::cli {
 

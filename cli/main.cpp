@@ -2,13 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include "build_command.h"
-#include "check_command.h"
-#include "cipher_pipe.h"
-#include "exit_status.h"
-#include "keygen_command.h"
-#include "messages.h"
-#include "show_command.h"
+#include "cli/build_command.h"
+#include "cli/check_command.h"
+#include "cli/cipher_pipe.h"
+#include "cli/exit_status.h"
+#include "cli/keygen_command.h"
+#include "cli/messages.h"
+#include "cli/show_command.h"
 
 int main(int argc, char** argv) {
   using homofon::cli::ExitStatus;

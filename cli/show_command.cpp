@@ -1,12 +1,12 @@
-#include "show_command.h"
+#include "cli/show_command.h"
 
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "key.h"
-#include "key_option.h"
-#include "library_guard.h"
+#include "cli/key_option.h"
+#include "cli/library_guard.h"
+#include "core/key.h"
 
 namespace homofon::cli {
 

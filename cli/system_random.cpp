@@ -1,4 +1,4 @@
-#include "system_random.h"
+#include "cli/system_random.h"
 
 #include <sys/random.h>
 

@@ -1,6 +1,6 @@
-#include "code_tables.h"
+#include "core/code_tables.h"
 
-#include "string_library.h"
+#include "core/string_library.h"
 
 namespace homofon {
 

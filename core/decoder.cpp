@@ -1,4 +1,4 @@
-#include "decoder.h"
+#include "core/decoder.h"
 
 #include <algorithm>
 #include <cstdint>

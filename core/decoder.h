@@ -1,7 +1,7 @@
 #pragma once
 
-#include "code_tables.h"
-#include "line_list.h"
+#include "core/code_tables.h"
+#include "core/line_list.h"
 
 namespace homofon {
 

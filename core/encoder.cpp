@@ -1,4 +1,4 @@
-#include "encoder.h"
+#include "core/encoder.h"
 
 #include <algorithm>
 #include <array>

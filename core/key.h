@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "code_tables.h"
+#include "core/code_tables.h"
 
 namespace homofon {
 

@@ -1,10 +1,10 @@
-#include "key_check.h"
+#include "core/key_check.h"
 
 #include <cstdio>
 #include <map>
 #include <string_view>
 
-#include "string_library.h"
+#include "core/string_library.h"
 
 namespace homofon {
 

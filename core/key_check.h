@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "key.h"
+#include "core/key.h"
 
 namespace homofon {
 

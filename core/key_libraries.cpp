@@ -1,5 +1,5 @@
-#include "key.h"
-#include "pe_writer.h"
+#include "core/key.h"
+#include "core/pe/pe_writer.h"
 
 namespace homofon {
 

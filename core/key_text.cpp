@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "key.h"
-#include "string_library.h"
+#include "core/key.h"
+#include "core/string_library.h"
 
 namespace homofon {
 namespace {

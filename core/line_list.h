@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "text.h"
+#include "core/text.h"
 
 namespace homofon {
 

@@ -1,4 +1,4 @@
-#include "string_library.h"
+#include "core/string_library.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <map>
 #include <utility>
 
-#include "pe_reader.h"
+#include "core/pe/pe_reader.h"
 
 namespace homofon {
 namespace {
@@ -64,6 +64,8 @@ StringLibrary::~StringLibrary() = default;
 
 StringLibrary StringLibrary::Open(const std::filesystem::path& directory,
                                   std::string_view file_name) {
+  // An empty directory would make a bare name, found in the current directory.
+  if (directory.empty()) return StringLibrary(LibraryStatus::kMissing, nullptr);
   return Open(directory / std::filesystem::path(file_name));
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "text.h"
+#include "core/text.h"
 
 namespace homofon {
 
@@ -15,9 +15,9 @@ inline constexpr std::size_t kMaxStringLength = 255;
 // window never does.
 enum class LibraryStatus {
   kOpen,
-  kMissing,      // no such file
-  kUnreadable,   // not a regular file, or it cannot be opened for reading
-  kMalformed,    // not a well-formed image with a string table
+  kMissing,     // no such file
+  kUnreadable,  // not a regular file, or it cannot be opened for reading
+  kMalformed,   // not a well-formed image with a string table
 };
 
 // The string resources of a library file, read as data: the file is never
@@ -26,7 +26,8 @@ enum class LibraryStatus {
 // is left by an exception.
 class StringLibrary {
  public:
-  // Opens `file_name` in `directory` and nowhere else.
+  // Opens `file_name` in `directory` and nowhere else; an empty `directory`
+  // holds no library.
   static StringLibrary Open(const std::filesystem::path& directory, std::string_view file_name);
   static StringLibrary Open(const std::filesystem::path& file);
 

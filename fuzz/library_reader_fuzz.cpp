@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "code_tables.h"
-#include "string_library.h"
+#include "core/code_tables.h"
+#include "core/string_library.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "text.h"
+#include "core/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   if (result.error_offset >= size) std::abort();
-  const homofon::Utf8DecodeResult prefix = homofon::DecodeUtf8(bytes.substr(0, result.error_offset));
+  const homofon::Utf8DecodeResult prefix =
+      homofon::DecodeUtf8(bytes.substr(0, result.error_offset));
   if (!prefix.ok || prefix.text != result.text) std::abort();
   return 0;
 }

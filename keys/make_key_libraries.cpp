@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "key.h"
+#include "core/key.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

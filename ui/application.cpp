@@ -1,9 +1,11 @@
-#include "application.h"
+#include "ui/application.h"
 
 #include <string>
 #include <utility>
 
-#include "error_box.h"
+#include "core/error_box_rules.h"
+#include "ui/error_box.h"
+#include "ui/qt_text.h"
 
 namespace homofon {
 
@@ -40,13 +42,7 @@ void Application::Guard(const std::function<void()>& handler) {
 }
 
 void Application::ShowFailure(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(std::move(failure));
-  } catch (const std::exception& error) {
-    ShowErrorBox(QString::fromUtf8(error.what()));
-  } catch (...) {
-    ShowErrorBox(QString());
-  }
+  ShowErrorBox(ToQString(FailureMessage(std::move(failure))));
 }
 
 }  // namespace homofon

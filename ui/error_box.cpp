@@ -1,24 +1,27 @@
-#include "error_box.h"
+#include "ui/error_box.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "core/error_box_rules.h"
+#include "ui/qt_text.h"
+
 namespace homofon {
 
+namespace {
+
+Text QtLowerCase(TextView text) { return ToText(ToQString(text).toLower()); }
+
+}  // namespace
+
 QString ApplicationTitle(const QString& program_file) {
-  QString name = QFileInfo(program_file).fileName();
-  name.truncate(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
-  if (name.isEmpty()) return name;
-  // Lower-casing a whole string rather than code unit by code unit keeps a
-  // character beyond U+FFFF in one piece.
-  const qsizetype first = name.front().isHighSurrogate() && name.size() > 1 ? 2 : 1;
-  return name.left(first) + name.mid(first).toLower();
+  return ToQString(
+      homofon::ApplicationTitle(ToText(QFileInfo(program_file).fileName()), QtLowerCase));
 }
 
 QString ErrorBoxText(const QString& message) {
-  if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
-  return message;
+  return ToQString(homofon::ErrorBoxText(ToText(message)));
 }
 
 void ShowErrorBox(const QString& message, QWidget* parent) {

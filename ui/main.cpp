@@ -1,8 +1,8 @@
 #include <QIcon>
 
-#include "application.h"
-#include "program_directory.h"
-#include "tform1.h"
+#include "core/program_directory.h"
+#include "ui/application.h"
+#include "ui/tform1.h"
 
 int main(int argc, char** argv) {
   homofon::Application application(argc, argv);

@@ -1,8 +1,10 @@
-#include "memo_lines.h"
+#include "ui/memo_lines.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <stdexcept>
+
+#include "ui/qt_text.h"
 
 namespace homofon {
 
@@ -11,11 +13,6 @@ namespace {
 // Shift+Enter and pasted text can put one inside a paragraph; the area shows
 // it as a line break, so the commands read it as one.
 constexpr char16_t kLineSeparator = u'\u2028';
-
-Text ToText(QStringView units) {
-  return DecodeUtf16(std::u16string_view(reinterpret_cast<const char16_t*>(units.utf16()),
-                                         static_cast<std::size_t>(units.size())));
-}
 
 // Through a buffer that lives as long as the line list, so a line costs no
 // allocation of its own.

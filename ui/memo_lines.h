@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "line_list.h"
+#include "core/line_list.h"
 
 class QPlainTextEdit;
 

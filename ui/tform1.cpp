@@ -1,14 +1,14 @@
-#include "tform1.h"
+#include "ui/tform1.h"
 
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QTextDocument>
 #include <utility>
 
-#include "application.h"
-#include "cipher_state.h"
-#include "key_rules.h"
-#include "memo_lines.h"
+#include "core/commands.h"
+#include "ui/application.h"
+#include "ui/keyboard_rules.h"
+#include "ui/memo_lines.h"
 
 namespace homofon {
 
@@ -49,9 +49,9 @@ TForm1::TForm1(std::filesystem::path library_directory, Command encode, Command 
     label->resize(label->size().expandedTo(label->sizeHint()));
   }
 
-  auto* key_rules = new KeyRules(this);
+  auto* keyboard_rules = new KeyboardRules(this);
   for (QWidget* control : std::initializer_list<QWidget*>{Memo1, Memo2, Memo3, Button1, Button2}) {
-    control->installEventFilter(key_rules);
+    control->installEventFilter(keyboard_rules);
   }
   connect(Button1, &QPushButton::clicked, this,
           [this] { Application::Guard([this] { Button1Click(); }); });

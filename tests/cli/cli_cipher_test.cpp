@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "cipher_state.h"
-#include "cli_run.h"
-#include "line_list.h"
+#include "core/commands.h"
+#include "core/line_list.h"
+#include "tests/cli/cli_run.h"
 
 namespace homofon::testing {
 namespace {

@@ -2,11 +2,11 @@
 // key says which file is wrong and stops promptly, writing nothing.
 #include <gtest/gtest.h>
 
-#include "cli_run.h"
-#include "code_tables.h"
-#include "hostile_files.h"
-#include "key.h"
-#include "test_key.h"
+#include "core/code_tables.h"
+#include "core/key.h"
+#include "tests/cli/cli_run.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/test_key.h"
 
 namespace homofon::testing {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cli_run.h"
-#include "key.h"
-#include "test_key.h"
+#include "core/key.h"
+#include "tests/cli/cli_run.h"
+#include "tests/support/test_key.h"
 
 namespace homofon::testing {
 namespace {

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "decoder.h"
-#include "encoder.h"
-#include "key.h"
-#include "literal_cipher.h"
-#include "test_key.h"
+#include "bench/literal_cipher.h"
+#include "core/decoder.h"
+#include "core/encoder.h"
+#include "core/key.h"
+#include "tests/support/test_key.h"
 
 namespace homofon {
 namespace {

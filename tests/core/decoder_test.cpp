@@ -1,9 +1,9 @@
-#include "decoder.h"
+#include "core/decoder.h"
 
 #include <gtest/gtest.h>
 
-#include "encoder.h"
-#include "test_key.h"
+#include "core/encoder.h"
+#include "tests/support/test_key.h"
 
 namespace homofon {
 namespace {

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "key.h"
-#include "string_library.h"
+#include "core/key.h"
+#include "core/string_library.h"
 
 namespace homofon {
 namespace {

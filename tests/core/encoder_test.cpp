@@ -1,8 +1,8 @@
-#include "encoder.h"
+#include "core/encoder.h"
 
 #include <gtest/gtest.h>
 
-#include "test_key.h"
+#include "tests/support/test_key.h"
 
 namespace homofon {
 namespace {

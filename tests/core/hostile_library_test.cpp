@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "string_library.h"
+#include "core/string_library.h"
 
 namespace homofon {
 namespace {

@@ -1,4 +1,4 @@
-#include "key_check.h"
+#include "core/key_check.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "test_key.h"
+#include "tests/support/test_key.h"
 
 namespace homofon {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "key.h"
+#include "core/key.h"
 
 namespace homofon {
 namespace {

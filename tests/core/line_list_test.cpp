@@ -1,4 +1,4 @@
-#include "line_list.h"
+#include "core/line_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "pe_writer.h"
+#include "core/pe/pe_writer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@
 #include <system_error>
 #include <vector>
 
-#include "string_library.h"
+#include "core/string_library.h"
 
 namespace homofon {
 namespace {

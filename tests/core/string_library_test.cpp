@@ -1,4 +1,4 @@
-#include "string_library.h"
+#include "core/string_library.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pe_writer.h"
+#include "core/pe/pe_writer.h"
 
 namespace homofon {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pe_writer.h"
+#include "core/pe/pe_writer.h"
 
 namespace homofon::testing {
 

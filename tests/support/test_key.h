@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "code_tables.h"
-#include "text.h"
+#include "core/code_tables.h"
+#include "core/text.h"
 
 namespace homofon::testing {
 

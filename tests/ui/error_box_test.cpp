@@ -1,11 +1,11 @@
-#include "error_box.h"
+#include "ui/error_box.h"
 
 #include <QEvent>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
-#include "window_test_support.h"
+#include "tests/ui/window_test_support.h"
 
 namespace homofon {
 namespace {

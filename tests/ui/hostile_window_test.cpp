@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "code_tables.h"
-#include "hostile_files.h"
-#include "key.h"
-#include "memo_lines.h"
-#include "test_key.h"
-#include "tform1.h"
-#include "window_test_support.h"
+#include "core/code_tables.h"
+#include "core/key.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/test_key.h"
+#include "tests/ui/window_test_support.h"
+#include "ui/memo_lines.h"
+#include "ui/tform1.h"
 
 namespace homofon {
 namespace {

@@ -1,4 +1,4 @@
-#include "memo_lines.h"
+#include "ui/memo_lines.h"
 
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "window_test_support.h"
+#include "tests/ui/window_test_support.h"
 
 namespace homofon {
 namespace {

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "cipher_state.h"
-#include "key.h"
-#include "memo_lines.h"
-#include "tform1.h"
-#include "window_test_support.h"
+#include "core/commands.h"
+#include "core/key.h"
+#include "tests/ui/window_test_support.h"
+#include "ui/memo_lines.h"
+#include "ui/tform1.h"
 
 namespace homofon {
 namespace {

@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "memo_lines.h"
-#include "tform1.h"
-#include "window_test_support.h"
+#include "tests/ui/window_test_support.h"
+#include "ui/memo_lines.h"
+#include "ui/tform1.h"
 
 namespace homofon {
 namespace {

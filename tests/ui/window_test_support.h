@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "application.h"
+#include "ui/application.h"
 
 namespace homofon::testing {
 

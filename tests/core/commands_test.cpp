@@ -1,12 +1,12 @@
-#include "cipher_state.h"
+#include "core/commands.h"
 
 #include <filesystem>
 #include <random>
 
 #include <gtest/gtest.h>
 
-#include "key.h"
-#include "test_key.h"
+#include "core/key.h"
+#include "tests/support/test_key.h"
 
 namespace homofon {
 namespace {

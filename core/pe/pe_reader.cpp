@@ -1,4 +1,4 @@
-#include "pe_reader.h"
+#include "core/pe/pe_reader.h"
 
 #include <unistd.h>
 

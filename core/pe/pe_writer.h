@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "text.h"
+#include "core/text.h"
 
 namespace homofon {
 

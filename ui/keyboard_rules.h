@@ -8,7 +8,7 @@ namespace homofon {
 // Shift+Enter in a text area starts a new paragraph, as Enter does, rather
 // than a line break inside one; Enter on a focused button presses it, as Space
 // does, though no button is a default button.
-class KeyRules final : public QObject {
+class KeyboardRules final : public QObject {
   Q_OBJECT
 
  public:

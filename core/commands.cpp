@@ -1,7 +1,7 @@
-#include "cipher_state.h"
+#include "core/commands.h"
 
-#include "decoder.h"
-#include "encoder.h"
+#include "core/decoder.h"
+#include "core/encoder.h"
 
 namespace homofon {
 

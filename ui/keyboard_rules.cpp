@@ -1,4 +1,4 @@
-#include "key_rules.h"
+#include "ui/keyboard_rules.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -14,7 +14,7 @@ bool IsEnter(const QKeyEvent& key) {
 
 }  // namespace
 
-bool KeyRules::eventFilter(QObject* watched, QEvent* event) {
+bool KeyboardRules::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   const auto& key = static_cast<const QKeyEvent&>(*event);
   if (!IsEnter(key)) return false;

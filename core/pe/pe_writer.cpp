@@ -1,4 +1,4 @@
-#include "pe_writer.h"
+#include "core/pe/pe_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "pe_format.h"
+#include "core/pe/pe_format.h"
 
 namespace homofon {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pe_format.h"
+#include "core/pe/pe_format.h"
 
 // Reading the string table of a PE image (PE32 or PE32+) as plain data. The
 // file comes from anyone, so every read is checked against the file's size
