@@ -1,0 +1,67 @@
+#include "core/platform/read_only_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace homofon::platform {
+
+static_assert(sizeof(off_t) >= 8, "offsets past 2 GiB must be representable");
+
+ReadOnlyFile ReadOnlyFile::Open(const std::filesystem::path& file) {
+  // Non-blocking, so that a FIFO with no writer opens at once and is then
+  // turned away as not a regular file instead of hanging the caller.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    const bool missing = errno == ENOENT || errno == ENOTDIR;
+    return ReadOnlyFile(missing ? Status::kMissing : Status::kUnreadable, kClosed, 0);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    ::close(fd);
+    return ReadOnlyFile(Status::kUnreadable, kClosed, 0);
+  }
+  return ReadOnlyFile(Status::kOpen, fd, static_cast<std::uint64_t>(info.st_size));
+}
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : status_(other.status_),
+      handle_(std::exchange(other.handle_, kClosed)),
+      size_(std::exchange(other.size_, 0)) {}
+
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    status_ = other.status_;
+    handle_ = std::exchange(other.handle_, kClosed);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+ReadOnlyFile::~ReadOnlyFile() { Close(); }
+
+void ReadOnlyFile::Close() noexcept {
+  if (handle_ != kClosed) ::close(static_cast<int>(handle_));
+  handle_ = kClosed;
+}
+
+bool ReadOnlyFile::ReadAt(std::uint64_t offset, void* out, std::size_t length) const {
+  if (handle_ == kClosed) return false;
+  auto* bytes = static_cast<std::uint8_t*>(out);
+  while (length > 0) {
+    if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
+    const ssize_t got = ::pread(static_cast<int>(handle_), bytes, length, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;  // an error, or the file ends early
+    bytes += got;
+    offset += static_cast<std::uint64_t>(got);
+    length -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+}  // namespace homofon::platform

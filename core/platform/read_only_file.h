@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+namespace homofon::platform {
+
+// A regular disk file open for positional reads, and nothing else: a
+// directory, a device, a pipe or a socket never opens as one, and opening
+// never waits for a writer or a device. Closed when the object goes away.
+class ReadOnlyFile {
+ public:
+  enum class Status {
+    kOpen,
+    kMissing,     // no such file, or a directory on the way is missing
+    kUnreadable,  // not a regular disk file, or it cannot be opened for reading
+  };
+
+  // Opens `file` exactly as named: no search path is applied.
+  static ReadOnlyFile Open(const std::filesystem::path& file);
+
+  ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+  ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  ~ReadOnlyFile();
+
+  Status OpenStatus() const { return status_; }
+
+  // The file's size when it was opened; 0 unless it is open.
+  std::uint64_t Size() const { return size_; }
+
+  // Fills `out` with the `length` bytes at `offset`. False when the file is
+  // not open, cannot be read, or ends before the last of them (it may have
+  // shrunk since it was opened). Does not move any file position that another
+  // reader of the same object depends on.
+  bool ReadAt(std::uint64_t offset, void* out, std::size_t length) const;
+
+ private:
+  // The native handle as an integer (a descriptor on POSIX, a HANDLE on
+  // Windows); -1 is the closed value on both.
+  static constexpr std::intptr_t kClosed = -1;
+
+  ReadOnlyFile(Status status, std::intptr_t handle, std::uint64_t size)
+      : status_(status), handle_(handle), size_(size) {}
+  void Close() noexcept;
+
+  Status status_;
+  std::intptr_t handle_;
+  std::uint64_t size_;
+};
+
+}  // namespace homofon::platform

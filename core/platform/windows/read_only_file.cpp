@@ -1,0 +1,89 @@
+#include "core/platform/read_only_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace homofon::platform {
+namespace {
+
+HANDLE AsHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+bool IsMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
+}
+
+}  // namespace
+
+ReadOnlyFile ReadOnlyFile::Open(const std::filesystem::path& file) {
+  // Others may go on reading, writing and replacing the file while it is
+  // open, as on POSIX: a key being rewritten must not fail because a window
+  // holds the old one. Without FILE_FLAG_BACKUP_SEMANTICS a directory does not
+  // open at all.
+  const HANDLE handle =
+      ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return ReadOnlyFile(IsMissing(::GetLastError()) ? Status::kMissing : Status::kUnreadable,
+                        kClosed, 0);
+  }
+  ReadOnlyFile opened(Status::kUnreadable, reinterpret_cast<std::intptr_t>(handle), 0);
+  // NUL, CON, COM1 and their kind open as character devices, pipes as pipes:
+  // only a file on a disk is read.
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK ||
+      !::GetFileInformationByHandle(handle, &information) ||
+      (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+    return ReadOnlyFile(Status::kUnreadable, kClosed, 0);
+  }
+  opened.status_ = Status::kOpen;
+  opened.size_ = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  return opened;
+}
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : status_(other.status_),
+      handle_(std::exchange(other.handle_, kClosed)),
+      size_(std::exchange(other.size_, 0)) {}
+
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    status_ = other.status_;
+    handle_ = std::exchange(other.handle_, kClosed);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+ReadOnlyFile::~ReadOnlyFile() { Close(); }
+
+void ReadOnlyFile::Close() noexcept {
+  if (handle_ != kClosed) ::CloseHandle(AsHandle(handle_));
+  handle_ = kClosed;
+}
+
+bool ReadOnlyFile::ReadAt(std::uint64_t offset, void* out, std::size_t length) const {
+  if (handle_ == kClosed) return false;
+  auto* bytes = static_cast<std::uint8_t*>(out);
+  while (length > 0) {
+    // The offset travels in the OVERLAPPED structure, so the read is
+    // positional even though the handle is synchronous.
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(length, DWORD{1} << 30));
+    DWORD got = 0;
+    if (!::ReadFile(AsHandle(handle_), bytes, wanted, &got, &at) || got == 0) {
+      return false;  // an error, or the file ends early
+    }
+    bytes += got;
+    offset += got;
+    length -= got;
+  }
+  return true;
+}
+
+}  // namespace homofon::platform
