@@ -23,10 +23,25 @@ std::filesystem::path ProgramFile() {
   }
 }
 
+namespace {
+
+// The system's own case mapping, for the box's caption.
+Text SystemLowerCase(TextView text) {
+  std::wstring units = ToEditText(text);
+  if (!units.empty()) CharLowerBuffW(units.data(), static_cast<DWORD>(units.size()));
+  return DecodeUtf16(
+      std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), units.size()));
+}
+
+}  // namespace
+
 void ShowErrorBox(HWND owner, std::exception_ptr failure) noexcept {
   try {
     const std::wstring text = ToEditText(ErrorBoxText(FailureMessage(failure)));
-    const std::wstring title = ToEditText(ApplicationTitle(ProgramFile()));
+    const std::filesystem::path program = ProgramFile();
+    const std::u16string name = program.filename().u16string();
+    const std::wstring title =
+        ToEditText(ApplicationTitle(DecodeUtf16(name), SystemLowerCase));
     MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
   } catch (...) {
     // Out of memory even for the message: the box the system can still show.

@@ -1,8 +1,8 @@
-#include <commctrl.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <commctrl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <new>
 #include <stdexcept>
