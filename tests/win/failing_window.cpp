@@ -36,8 +36,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
   const homofon::Command encode =
       [failures_left](homofon::CipherState& state, const std::filesystem::path& directory,
                       const homofon::LineList& source, homofon::LineList& target) {
-        if ((*failures_left)-- <= 0)
-          return homofon::EncodeCommand(state, directory, source, target);
+        if ((*failures_left)-- <= 0) {
+          homofon::EncodeCommand(state, directory, source, target);
+          return;
+        }
         FailingTarget failing(target);
         homofon::EncodeCommand(state, directory, source, failing);
       };
