@@ -14,6 +14,7 @@
 #include "core/decoder.h"
 #include "core/encoder.h"
 #include "core/key.h"
+#include "core/utf8_path.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_key.h"
@@ -48,7 +49,7 @@ std::string Joined(const MemoryLineList& lines) {
 std::set<std::string> Names(const fs::path& directory) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
+    names.insert(PathToUtf8(entry.path().filename()));
   }
   return names;
 }
@@ -138,6 +139,25 @@ TEST_F(CliFilterTest, AFailedRunLeavesOutAsItWasAndNoFileBesideIt) {
     EXPECT_EQ(ReadBytes(out), "what was there before\n");
     EXPECT_EQ(Names(work_.Path()), before);
   }
+}
+
+// Names arrive as UTF-8 and must reach the system as the same names: on
+// Windows a narrow conversion would lose the Polish letters and open nothing,
+// or the wrong file.
+TEST_F(CliFilterTest, InputOutputAndKeyNamedInPolishAreFound) {
+  const fs::path key = work_.Path() / fs::path(u8"Żółw — klucz");
+  fs::create_directory(key);
+  WriteKeyLibraries(key, key_, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path input = work_.Path() / fs::path(u8"źdźbło.txt");
+  WriteBytes(input, "abc\n");
+  const fs::path out = work_.Path() / fs::path(u8"wyjście — szyfr.txt");
+  const InProcessRun run = RunInProcess({"encode", "--quiet", "--key", PathToUtf8(key),
+                                         PathToUtf8(input), "-o", PathToUtf8(out)});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(out).size(), 10u);  // three codes and a line break
+  EXPECT_EQ(Names(work_.Path()),
+            (std::set<std::string>{PathToUtf8(key.filename()), PathToUtf8(input.filename()),
+                                   PathToUtf8(out.filename())}));
 }
 
 TEST_F(CliFilterTest, OutKeepsItsPermissionsWhenReplaced) {

@@ -262,10 +262,11 @@ def drive_program(session, options):
     codes = window.read(MEMO2).split("\n")
     decoded = window.read(MEMO3)
     check(typed == "Ala ma kota\n\u017b\u00f3\u0142w \u2014 42!", f"Memo1 holds {typed!r}")
-    # The default key: three digits for each printable ASCII character.
+    # The default key: three digits for each character of its alphabet, which
+    # holds the space and the Polish letters but not the dash.
     check(len(codes) == 3 and codes[2] == "" and all(c.isdigit() for c in codes[0] + codes[1])
-          and (len(codes[0]), len(codes[1])) == (3 * 9, 3 * 4), f"Memo2 holds {codes!r}")
-    check(decoded == "Alamakota\nw42!\n", f"Memo3 holds {decoded!r}")
+          and (len(codes[0]), len(codes[1])) == (3 * 11, 3 * 9), f"Memo2 holds {codes!r}")
+    check(decoded == "Ala ma kota\n\u017b\u00f3\u0142w  42!\n", f"Memo3 holds {decoded!r}")
     status = window.close()
     check(status == 0, f"exit status {status}")
 

@@ -268,10 +268,12 @@ TEST_F(WindowTest, KodujThenDekodujRoundTripsWithTheDefaultKey) {
   Press(window.Button1());
   const std::vector<Text> codes = LinesOf(window.Memo2());
   ASSERT_EQ(codes.size(), 2u);
-  EXPECT_EQ(codes[0].size(), 3 * std::u32string_view(U"Alamakota").size());
-  EXPECT_EQ(codes[1].size(), 3 * std::u32string_view(U"Za42!").size());
+  // The default key's alphabet holds the space and the Polish letters, so
+  // every character has its code and comes back.
+  EXPECT_EQ(codes[0].size(), 3 * std::u32string_view(U"Ala ma kota").size());
+  EXPECT_EQ(codes[1].size(), 3 * std::u32string_view(U"Za\u017C\u00F3\u0142\u0107 42!").size());
   Press(window.Button2());
-  EXPECT_EQ(Units(window.Memo3()), L"Alamakota\r\nZa42!\r\n");
+  EXPECT_EQ(Units(window.Memo3()), L"Ala ma kota\r\nZa\u017C\u00F3\u0142\u0107 42!\r\n");
 }
 
 // Half a megabyte, and three times as much once encoded, by default: wine's

@@ -77,7 +77,10 @@ CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
   ::CloseHandle(startup.hStdInput);
   ::CloseHandle(startup.hStdOutput);
   ::CloseHandle(startup.hStdError);
-  if (!started) throw std::runtime_error("cannot start " + program.string());
+  if (!started) {
+    throw std::runtime_error("cannot start " + program.string() + ": Windows error " +
+                             std::to_string(::GetLastError()));
+  }
   ::WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exit_code = 0;
   ::GetExitCodeProcess(process.hProcess, &exit_code);
