@@ -105,7 +105,8 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
   const std::string output_name = options.output.empty() ? "standard output" : options.output;
   std::string create_error;
   std::optional<ReplacementFile> file =
-      options.output.empty() ? std::nullopt : ReplacementFile::Create(PathFromUtf8(options.output), create_error);
+      options.output.empty() ? std::nullopt
+                             : ReplacementFile::Create(PathFromUtf8(options.output), create_error);
   if (!options.output.empty() && !file) {
     ReportError("cannot write " + output_name + ": " + create_error);
     return ExitStatus::kKeyProblem;

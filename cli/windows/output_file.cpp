@@ -37,9 +37,9 @@ std::optional<ReplacementFile> ReplacementFile::Create(const std::filesystem::pa
     wchar_t suffix[64];
     std::swprintf(suffix, std::size(suffix), L".%lx-%llx-%x.tmp", process, start, attempt);
     std::filesystem::path temporary = directory / (L"." + target.filename().wstring() + suffix);
-    const int fd = ::_wopen(temporary.c_str(),
-                            _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                            _S_IREAD | _S_IWRITE);
+    const int fd =
+        ::_wopen(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
     if (fd >= 0) return ReplacementFile(target, std::move(temporary), fd);
     if (errno != EEXIST) break;
   }

@@ -151,8 +151,8 @@ TEST_F(CliFilterTest, InputOutputAndKeyNamedInPolishAreFound) {
   const fs::path input = work_.Path() / fs::path(u8"źdźbło.txt");
   WriteBytes(input, "abc\n");
   const fs::path out = work_.Path() / fs::path(u8"wyjście — szyfr.txt");
-  const InProcessRun run = RunInProcess({"encode", "--quiet", "--key", PathToUtf8(key),
-                                         PathToUtf8(input), "-o", PathToUtf8(out)});
+  const InProcessRun run = RunInProcess(
+      {"encode", "--quiet", "--key", PathToUtf8(key), PathToUtf8(input), "-o", PathToUtf8(out)});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(ReadBytes(out).size(), 10u);  // three codes and a line break
   EXPECT_EQ(Names(work_.Path()),
