@@ -6,7 +6,9 @@
 
 #include "cli/command_support.h"
 #include "cli/key_writing.h"
+#include "cli/library_access.h"
 #include "core/key_check.h"
+#include "core/utf8_path.h"
 
 namespace homofon::cli {
 
@@ -19,7 +21,7 @@ struct BuildOptions {
 };
 
 ExitStatus RunBuild(const BuildOptions& options) {
-  const std::optional<std::string> bytes = ReadSmallFile(options.key_file, "a key file");
+  const std::optional<std::string> bytes = ReadSmallFile(PathFromUtf8(options.key_file), "a key file");
   if (!bytes) return ExitStatus::kBadInput;
   const KeyParseResult parsed = ParseKeyText(*bytes);
   if (!parsed.ok) {
@@ -53,7 +55,7 @@ ExitStatus RunBuild(const BuildOptions& options) {
       written != ExitStatus::kOk) {
     return written;
   }
-  std::cout << "key written to " << directory.string()
+  std::cout << "key written to " << PathToUtf8(directory)
             << ", fingerprint: " << KeyFingerprint(parsed.key) << '\n';
   return ExitStatus::kOk;
 }
@@ -64,8 +66,9 @@ void RegisterBuildCommand(CLI::App& app, ExitStatus& status) {
   auto options = std::make_shared<BuildOptions>();
   CLI::App* command = app.add_subcommand(
       "build",
-      "Turn a key file (key text, as show prints it) into the two libraries in the key "
-      "directory (mode 0600). A key that check would reject is refused.");
+      std::string("Turn a key file (key text, as show prints it) into the two libraries in the "
+                  "key directory, ") +
+          kLibraryAccess + ". A key that check would reject is refused.");
   command->footer(kExitStatusFooter);
   AddKeyOption(*command, options->key);
   command->add_option("KEYFILE", options->key_file, "The key text, UTF-8, at most 1 MB")

@@ -1,14 +1,11 @@
 #include "cli/cipher_filter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <memory>
 #include <optional>
 
+#include "cli/filter_files.h"
 #include "cli/key_trust.h"
 #include "cli/left_out_report.h"
 #include "cli/output_file.h"
@@ -17,6 +14,7 @@
 #include "core/key_check.h"
 #include "core/stream_decoder.h"
 #include "core/stream_encoder.h"
+#include "core/utf8_path.h"
 
 namespace homofon::cli {
 
@@ -26,28 +24,14 @@ namespace {
 // stay in the cache.
 constexpr std::size_t kReadSize = std::size_t{1} << 18;
 
-// A write to a pipe whose reader has gone would end the process with a
-// signal; while the filter runs, the write fails with EPIPE instead, which it
-// takes as a quiet end.
-class IgnoreBrokenPipe {
- public:
-  IgnoreBrokenPipe() { previous_ = std::signal(SIGPIPE, SIG_IGN); }
-  ~IgnoreBrokenPipe() { std::signal(SIGPIPE, previous_); }
-  IgnoreBrokenPipe(const IgnoreBrokenPipe&) = delete;
-  IgnoreBrokenPipe& operator=(const IgnoreBrokenPipe&) = delete;
-
- private:
-  void (*previous_)(int) = SIG_DFL;
-};
-
 class InputFile {
  public:
   explicit InputFile(const std::string& name) : standard_(name == "-") {
-    fd_ = standard_ ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = standard_ ? kStandardInput : OpenForReading(name);
     error_ = fd_ < 0 ? errno : 0;
   }
   ~InputFile() {
-    if (!standard_ && fd_ >= 0) ::close(fd_);
+    if (!standard_ && fd_ >= 0) CloseDescriptor(fd_);
   }
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -126,13 +110,14 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
   const std::string output_name = options.output.empty() ? "standard output" : options.output;
   std::string create_error;
   std::optional<ReplacementFile> file =
-      options.output.empty() ? std::nullopt : ReplacementFile::Create(options.output, create_error);
+      options.output.empty() ? std::nullopt
+                             : ReplacementFile::Create(PathFromUtf8(options.output), create_error);
   if (!options.output.empty() && !file) {
     ReportError("cannot write " + output_name + ": " + create_error);
     return ExitStatus::kKeyProblem;
   }
-  DescriptorSink sink(file ? file->Descriptor() : STDOUT_FILENO);
-  const IgnoreBrokenPipe ignore_broken_pipe;
+  DescriptorSink sink(file ? file->Descriptor() : kStandardOutput);
+  const BrokenPipeAsError broken_pipe_as_error;
 
   const std::vector<std::string> inputs =
       options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
@@ -158,8 +143,7 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
     std::uint64_t done = 0;
     int read_error = 0;
     for (;;) {
-      const ssize_t got = ::read(input.Descriptor(), buffer.get(), kReadSize);
-      if (got < 0 && errno == EINTR) continue;
+      const std::ptrdiff_t got = ReadSome(input.Descriptor(), buffer.get(), kReadSize);
       if (got < 0) read_error = errno;
       if (got <= 0) break;
       done += static_cast<std::uint64_t>(got);

@@ -1,22 +1,14 @@
 #include "cli/command_support.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
-#include <memory>
 
 #include "core/program_directory.h"
+#include "core/utf8_path.h"
 
 namespace homofon::cli {
-
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-}  // namespace
 
 void ReportError(std::string_view line) { std::cerr << "homofon-cli: " << line << '\n'; }
 
@@ -79,30 +71,33 @@ ExitStatus FinishStandardOutput(ExitStatus status) {
 }
 
 std::filesystem::path KeyDirectory(const std::string& option) {
-  return option.empty() ? ProgramDirectory() : std::filesystem::path(option);
+  return option.empty() ? ProgramDirectory() : PathFromUtf8(option);
 }
 
 std::optional<std::string> ReadSmallFile(const std::filesystem::path& file, std::string_view what) {
   std::error_code error;
   if (std::filesystem::is_directory(file, error)) {
-    ReportError("cannot read " + file.string() + ": it is a directory");
+    ReportError("cannot read " + PathToUtf8(file) + ": it is a directory");
     return std::nullopt;
   }
-  const std::unique_ptr<std::FILE, FileCloser> stream(std::fopen(file.c_str(), "rb"));
-  if (!stream) {
-    ReportError("cannot read " + file.string() + ": " + std::strerror(errno));
+  // A file stream opens the path by its native name (UTF-16 on Windows), where
+  // fopen would take it through the locale's narrow encoding.
+  std::ifstream stream(file, std::ios::binary);
+  if (!stream.is_open()) {
+    ReportError("cannot read " + PathToUtf8(file) + ": " + std::strerror(errno));
     return std::nullopt;
   }
   // One byte more than allowed tells a file at the limit from a larger one,
   // and a device that never ends costs no more.
   std::string bytes(kMaxKeyFileSize + 1, '\0');
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), stream.get());
-  if (std::ferror(stream.get())) {
-    ReportError("cannot read " + file.string() + ": " + std::strerror(errno));
+  stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const auto got = static_cast<std::size_t>(stream.gcount());
+  if (stream.bad()) {
+    ReportError("cannot read " + PathToUtf8(file) + ": " + std::strerror(errno));
     return std::nullopt;
   }
   if (got > kMaxKeyFileSize) {
-    ReportError(file.string() + ": not " + std::string(what) + ": larger than 1 MB");
+    ReportError(PathToUtf8(file) + ": not " + std::string(what) + ": larger than 1 MB");
     return std::nullopt;
   }
   bytes.resize(got);

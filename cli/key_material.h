@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/system_random.h"
 #include "core/code_tables.h"
+#include "core/system_random.h"
 #include "core/text.h"
 
 namespace homofon::cli {

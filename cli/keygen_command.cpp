@@ -7,6 +7,8 @@
 #include "cli/command_support.h"
 #include "cli/key_material.h"
 #include "cli/key_writing.h"
+#include "cli/library_access.h"
+#include "core/utf8_path.h"
 
 namespace homofon::cli {
 
@@ -36,7 +38,7 @@ ExitStatus RunKeygen(const KeygenOptions& options) {
     key.alphabet = AsciiAlphabet();
   } else {
     const std::optional<std::string> bytes =
-        ReadSmallFile(options.alphabet_file, "an alphabet file");
+        ReadSmallFile(PathFromUtf8(options.alphabet_file), "an alphabet file");
     if (!bytes) return ExitStatus::kBadInput;
     const AlphabetParse alphabet = ParseAlphabetFile(*bytes);
     if (!alphabet.alphabet) {
@@ -53,7 +55,7 @@ ExitStatus RunKeygen(const KeygenOptions& options) {
       written != ExitStatus::kOk) {
     return written;
   }
-  std::cout << "new key written to " << directory.string()
+  std::cout << "new key written to " << PathToUtf8(directory)
             << ", fingerprint: " << KeyFingerprint(key) << '\n';
   return ExitStatus::kOk;
 }
@@ -64,10 +66,10 @@ void RegisterKeygenCommand(CLI::App& app, ExitStatus& status) {
   auto options = std::make_shared<KeygenOptions>();
   CLI::App* command = app.add_subcommand(
       "keygen",
-      "Make a fresh secret key: 282 distinct three-character codes drawn from the system's "
-      "cryptographic generator, three for each symbol of the alphabet. Writes both libraries "
-      "(mode 0600) into the key directory, creating it if needed, and prints the key's "
-      "fingerprint.");
+      std::string("Make a fresh secret key: 282 distinct three-character codes drawn from the "
+                  "system's cryptographic generator, three for each symbol of the alphabet. "
+                  "Writes both libraries into the key directory, creating it if needed, ") +
+          kLibraryAccess + ", and prints the key's fingerprint.");
   command->footer(kExitStatusFooter);
   AddKeyOption(*command, options->key);
   command

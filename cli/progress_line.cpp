@@ -1,9 +1,10 @@
 #include "cli/progress_line.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <optional>
+#include <string_view>
+
+#include "cli/filter_files.h"
 
 namespace homofon::cli {
 
@@ -27,10 +28,10 @@ bool ShouldShowProgress(bool stderr_is_terminal, bool input_is_regular_file,
 }
 
 ProgressLine::ProgressLine(int input_fd, bool enabled) {
-  struct stat input {};
-  if (!enabled || ::isatty(STDERR_FILENO) != 1 || ::fstat(input_fd, &input) != 0) return;
-  possible_ = S_ISREG(input.st_mode) && input.st_size > 0;
-  total_ = static_cast<std::uint64_t>(input.st_size);
+  if (!enabled || !StandardErrorIsTerminal()) return;
+  const std::optional<std::uint64_t> size = RegularFileSize(input_fd);
+  possible_ = size && *size > 0;
+  total_ = size.value_or(0);
 }
 
 void ProgressLine::Update(std::uint64_t done_bytes) {
@@ -47,8 +48,7 @@ void ProgressLine::Update(std::uint64_t done_bytes) {
                     100.0 * static_cast<double>(done_bytes) / static_cast<double>(total_),
                     static_cast<double>(done_bytes) / 1e6 / seconds);
   if (length > 0) {
-    [[maybe_unused]] const ssize_t ignored =
-        ::write(STDERR_FILENO, line, static_cast<std::size_t>(length));
+    WriteSome(kStandardError, std::string_view(line, static_cast<std::size_t>(length)));
   }
 }
 
@@ -56,7 +56,7 @@ void ProgressLine::Clear() {
   if (!shown_) return;
   shown_ = false;
   static constexpr char kClear[] = "\r\033[K";
-  [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, kClear, sizeof kClear - 1);
+  WriteSome(kStandardError, std::string_view(kClear, sizeof kClear - 1));
 }
 
 }  // namespace homofon::cli

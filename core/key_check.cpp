@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/line_list.h"
+#include "core/utf8_path.h"
 
 #include <cstdio>
 #include <map>
@@ -47,7 +48,7 @@ bool HasLineBreak(TextView text) { return std::any_of(text.begin(), text.end(), 
 KeyProblem LibraryProblem(const std::filesystem::path& directory, std::string_view name,
                           const LibraryFinding& finding) {
   const std::string file = std::string(name);
-  const std::string where = directory.string();
+  const std::string where = PathToUtf8(directory);
   switch (finding.status) {
     case LibraryStatus::kMissing:
       return {KeyProblemKind::kLibraryMissing, {}, {}, file + " is missing from " + where};

@@ -1,16 +1,12 @@
 #include "core/string_library.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "core/pe/pe_reader.h"
+#include "core/platform/read_only_file.h"
 
 namespace homofon {
 namespace {
@@ -52,15 +48,13 @@ Text EntryAsLibraryGivesIt(TextView stored) {
 }
 
 struct StringLibrary::Image {
-  Image(int file, std::uint64_t size) : fd(file), reader(file, size) {}
-  explicit Image(std::span<const std::uint8_t> bytes) : fd(-1), reader(bytes) {}
+  explicit Image(platform::ReadOnlyFile opened) : file(std::move(opened)), reader(*file) {}
+  explicit Image(std::span<const std::uint8_t> bytes) : reader(bytes) {}
   Image(const Image&) = delete;
   Image& operator=(const Image&) = delete;
-  ~Image() {
-    if (fd >= 0) ::close(fd);
-  }
 
-  int fd;
+  // Before the reader, which reads through it; none for an image in memory.
+  std::optional<platform::ReadOnlyFile> file;
   pe::ImageReader reader;
   pe::StringBlockIndex blocks;
   std::map<std::uint32_t, Block> preloaded;
@@ -84,22 +78,16 @@ StringLibrary StringLibrary::Open(const std::filesystem::path& directory,
 }
 
 StringLibrary StringLibrary::Open(const std::filesystem::path& file) {
-  // Non-blocking, so that a FIFO with no writer opens at once and is then
-  // turned away as not a regular file instead of hanging the caller.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    const int error = errno;
-    const bool missing = error == ENOENT || error == ENOTDIR;
-    return StringLibrary(
-        {missing ? LibraryStatus::kMissing : LibraryStatus::kUnreadable, std::strerror(error)},
-        nullptr);
+  platform::ReadOnlyFile opened = platform::ReadOnlyFile::Open(file);
+  switch (opened.OpenStatus()) {
+    case platform::ReadOnlyFile::Status::kOpen:
+      break;
+    case platform::ReadOnlyFile::Status::kMissing:
+      return StringLibrary({LibraryStatus::kMissing, opened.Reason()}, nullptr);
+    case platform::ReadOnlyFile::Status::kUnreadable:
+      return StringLibrary({LibraryStatus::kUnreadable, opened.Reason()}, nullptr);
   }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
-    ::close(fd);
-    return StringLibrary({LibraryStatus::kUnreadable, "it is not a regular file"}, nullptr);
-  }
-  return Read(std::make_unique<Image>(fd, static_cast<std::uint64_t>(info.st_size)));
+  return Read(std::make_unique<Image>(std::move(opened)));
 }
 
 StringLibrary StringLibrary::FromBytes(std::span<const std::uint8_t> bytes) {

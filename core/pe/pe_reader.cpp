@@ -1,16 +1,11 @@
 #include "core/pe/pe_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <set>
 
 namespace homofon::pe {
 namespace {
-
-static_assert(sizeof(off_t) >= 8, "offsets past 2 GiB must be representable");
 
 // A directory holds at most 4,096 string blocks (16-bit string ids, 16 per
 // block); anything far beyond that is not a library worth reading.
@@ -237,7 +232,7 @@ std::uint32_t SubdirectoryOffset(const DirectoryEntry& entry) {
 
 bool ImageReader::Read(std::uint64_t offset, void* out, std::size_t length) const {
   if (length > file_size_ || offset > file_size_ - length) return false;
-  if (fd_ < 0) {
+  if (file_ == nullptr) {
     if (length > 0) std::memcpy(out, memory_.data() + offset, length);
     return true;
   }
@@ -246,20 +241,11 @@ bool ImageReader::Read(std::uint64_t offset, void* out, std::size_t length) cons
     if (length > 0) std::memcpy(out, cache_.data() + (offset - cache_offset_), length);
     return true;
   }
-  auto* bytes = static_cast<std::uint8_t*>(out);
-  while (length > 0) {
-    const ssize_t got = ::pread(fd_, bytes, length, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;  // an error, or the file shrank since it was opened
-    bytes += got;
-    offset += static_cast<std::uint64_t>(got);
-    length -= static_cast<std::size_t>(got);
-  }
-  return true;
+  return file_->ReadAt(offset, out, length);
 }
 
 void ImageReader::Prefetch(std::uint64_t offset, std::uint64_t length) {
-  if (fd_ < 0) return;  // already in memory
+  if (file_ == nullptr) return;  // already in memory
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(length, kMaxPrefetch)));
   cache_.clear();
   if (Read(offset, bytes.data(), bytes.size())) {

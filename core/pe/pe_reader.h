@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/pe/pe_format.h"
+#include "core/platform/read_only_file.h"
 
 // Reading the string table of a PE image (PE32 or PE32+) as plain data. The
 // file comes from anyone, so every read is checked against the file's size
@@ -17,14 +18,14 @@
 // need: a huge file costs no more than a small one.
 namespace homofon::pe {
 
-// The one way into the image: positioned reads on a file descriptor that the
-// caller owns, each checked against the size the file had when it was opened.
+// The one way into the image: positioned reads on a file that the caller owns
+// and keeps open, each checked against the size the file had when it was opened.
 class ImageReader {
  public:
-  ImageReader(int fd, std::uint64_t file_size) : fd_(fd), file_size_(file_size) {}
+  explicit ImageReader(const platform::ReadOnlyFile& file) : file_(&file), file_size_(file.Size()) {}
   // An image already in memory, which must outlive the reader.
   explicit ImageReader(std::span<const std::uint8_t> bytes)
-      : fd_(-1), file_size_(bytes.size()), memory_(bytes) {}
+      : file_size_(bytes.size()), memory_(bytes) {}
 
   std::uint64_t FileSize() const { return file_size_; }
 
@@ -38,7 +39,7 @@ class ImageReader {
   void Prefetch(std::uint64_t offset, std::uint64_t length);
 
  private:
-  int fd_;
+  const platform::ReadOnlyFile* file_ = nullptr;  // none: the image is in memory_
   std::uint64_t file_size_;
   std::span<const std::uint8_t> memory_;
   std::uint64_t cache_offset_ = 0;

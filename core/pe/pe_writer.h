@@ -18,8 +18,9 @@ using StringTable = std::map<std::uint32_t, Text>;
 std::vector<std::uint8_t> BuildStringLibraryImage(const StringTable& strings);
 
 // Writes the image to `file` through a temporary file in the same directory
-// and a rename, so no half-written library is ever seen. Throws
-// std::system_error on failure.
+// and a rename, so no half-written library is ever seen. `permissions` apply
+// on POSIX; on Windows the file gets the access rules its directory passes on.
+// Throws std::system_error on failure.
 void WriteStringLibrary(const std::filesystem::path& file, const StringTable& strings,
                         std::filesystem::perms permissions);
 

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 namespace homofon::platform {
 
@@ -28,6 +30,10 @@ class ReadOnlyFile {
 
   Status OpenStatus() const { return status_; }
 
+  // Why the file did not open, in words ("No such file or directory", "it is
+  // not a regular file"); empty when it is open.
+  const std::string& Reason() const { return reason_; }
+
   // The file's size when it was opened; 0 unless it is open.
   std::uint64_t Size() const { return size_; }
 
@@ -42,13 +48,14 @@ class ReadOnlyFile {
   // Windows); -1 is the closed value on both.
   static constexpr std::intptr_t kClosed = -1;
 
-  ReadOnlyFile(Status status, std::intptr_t handle, std::uint64_t size)
-      : status_(status), handle_(handle), size_(size) {}
+  ReadOnlyFile(Status status, std::intptr_t handle, std::uint64_t size, std::string reason = {})
+      : status_(status), handle_(handle), size_(size), reason_(std::move(reason)) {}
   void Close() noexcept;
 
   Status status_;
   std::intptr_t handle_;
   std::uint64_t size_;
+  std::string reason_;
 };
 
 }  // namespace homofon::platform

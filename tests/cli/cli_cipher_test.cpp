@@ -144,7 +144,10 @@ TEST(CliKeyDirectoryTest, DefaultIsTheDirectoryOfTheProgramsRealFile) {
   const std::string line = "Zażółć gęślą jaźń, 12:30!\n";
   const TemporaryDirectory elsewhere;
   const fs::path link = elsewhere / "homofon-cli";
-  fs::create_symlink(CliPath(), link);
+  std::error_code error;
+  fs::create_symlink(CliPath(), link, error);
+  // Windows lets only administrators and developer mode make symbolic links.
+  if (error) GTEST_SKIP() << "cannot make a symbolic link here: " << error.message();
   const CliRun through_link = RunProgram(link, {"encode"}, line);
   ASSERT_EQ(through_link.exit_status, 0) << through_link.err;
   EXPECT_EQ(through_link.out.size(), 3 * 25 + 1) << through_link.out;

@@ -14,7 +14,9 @@
 #include "core/decoder.h"
 #include "core/encoder.h"
 #include "core/key.h"
+#include "core/utf8_path.h"
 #include "tests/cli/cli_run.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_key.h"
 
 namespace homofon::testing {
@@ -47,7 +49,7 @@ std::string Joined(const MemoryLineList& lines) {
 std::set<std::string> Names(const fs::path& directory) {
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
+    names.insert(PathToUtf8(entry.path().filename()));
   }
   return names;
 }
@@ -139,7 +141,27 @@ TEST_F(CliFilterTest, AFailedRunLeavesOutAsItWasAndNoFileBesideIt) {
   }
 }
 
+// Names arrive as UTF-8 and must reach the system as the same names: on
+// Windows a narrow conversion would lose the Polish letters and open nothing,
+// or the wrong file.
+TEST_F(CliFilterTest, InputOutputAndKeyNamedInPolishAreFound) {
+  const fs::path key = work_.Path() / fs::path(u8"Żółw — klucz");
+  fs::create_directory(key);
+  WriteKeyLibraries(key, key_, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path input = work_.Path() / fs::path(u8"źdźbło.txt");
+  WriteBytes(input, "abc\n");
+  const fs::path out = work_.Path() / fs::path(u8"wyjście — szyfr.txt");
+  const InProcessRun run = RunInProcess(
+      {"encode", "--quiet", "--key", PathToUtf8(key), PathToUtf8(input), "-o", PathToUtf8(out)});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(ReadBytes(out).size(), 10u);  // three codes and a line break
+  EXPECT_EQ(Names(work_.Path()),
+            (std::set<std::string>{PathToUtf8(key.filename()), PathToUtf8(input.filename()),
+                                   PathToUtf8(out.filename())}));
+}
+
 TEST_F(CliFilterTest, OutKeepsItsPermissionsWhenReplaced) {
+  if (!FileModesAreKept()) GTEST_SKIP() << "this file system keeps no permission bits";
   const fs::path out = Write("out.txt", "old\n");
   fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_EQ(
@@ -228,6 +250,9 @@ TEST(CliProgressTest, ShownOnlyOnATerminalForAFileThatTakesMoreThanASecond) {
 // Standard output that cannot take the output is a failure, never a silent
 // success; a reader that has gone is a quiet end.
 TEST_F(CliFilterTest, AFullDiskFailsAndAClosedPipeEndsQuietly) {
+#ifdef _WIN32
+  GTEST_SKIP() << "needs a POSIX shell, /dev/full and head";
+#endif
   const std::string script =
       "\"$0\" encode --key \"$1\" \"$2\" > /dev/full; echo \"full: $?\" >&2;"
       "yes 'a line of text' | head -c 20000000 | \"$0\" encode --quiet --key \"$1\" | head -c 10;"

@@ -1,16 +1,18 @@
 // keygen, check, show and build on keys in temporary directories.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <functional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/key.h"
+#include "core/utf8_path.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/default_alphabet.h"
+#include "tests/support/special_files.h"
 #include "tests/support/test_key.h"
 
 namespace homofon::testing {
@@ -31,10 +33,14 @@ std::string Fingerprint(const CliRun& check) {
   return at == std::string::npos ? std::string() : check.out.substr(at + label.size(), 16);
 }
 
+// On Windows the files take the access rules of their directory instead,
+// which std::filesystem does not show.
 void ExpectOwnerOnly(const fs::path& file) {
-  struct stat info {};
-  ASSERT_EQ(stat(file.c_str(), &info), 0) << file;
-  EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+  ASSERT_TRUE(fs::is_regular_file(file)) << file;
+  if (FileModesAreKept()) {
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write)
+        << file;
+  }
 }
 
 // Without --alphabet, the default key's alphabet; by name, the printable ASCII one.
@@ -136,10 +142,14 @@ TEST(CliKeygenTest, UsesTheGivenAlphabetAndCodeCharacters) {
 // The fingerprint can be compared with one made by any other SHA-256 tool
 // from the output of show.
 TEST(CliCheckTest, FingerprintIsTheStartOfTheSha256OfTheKeyText) {
+  if (std::string_view(HOMOFON_SHA256SUM).empty()) {
+    GTEST_SKIP() << "sha256sum runs on the build machine only, not reliably under wine; the "
+                    "native build checks the fingerprint, and windows_agreement that both agree";
+  }
   const TemporaryDirectory key;
   ASSERT_EQ(RunCli({"keygen", "--key", key.Path().string()}).exit_status, 0);
   const std::string show = RunCli({"show", "--key", key.Path().string()}).out;
-  const CliRun sha256sum = RunProgram("/usr/bin/sha256sum", {}, show);
+  const CliRun sha256sum = RunProgram(HOMOFON_SHA256SUM, {}, show);
   ASSERT_EQ(sha256sum.exit_status, 0);
   EXPECT_EQ(Fingerprint(RunCli({"check", "--key", key.Path().string()})),
             sha256sum.out.substr(0, 16));
@@ -230,6 +240,30 @@ TEST(CliCheckTest, NamesEachProblemOfABrokenKey) {
     EXPECT_NE(check.out.find("the key is not sound: 1 problem\n"), std::string::npos) << check.out;
     EXPECT_EQ(Fingerprint(check).size(), 16u);
   }
+}
+
+// Names that are not ASCII go from the command line to the file system as
+// the same characters on every platform: the key directory and the key file.
+TEST(CliKeyDirectoryTest, NamesWithPolishLettersAndADash) {
+  const TemporaryDirectory work;
+  const fs::path key = work.Path() / fs::path(u8"Żółw — klucz");
+  const CliRun keygen = RunCli({"keygen", "--key", PathToUtf8(key)});
+  ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
+  EXPECT_TRUE(fs::is_regular_file(key / kAlphabetLibraryName));
+  EXPECT_TRUE(fs::is_regular_file(key / kCodeLibraryName));
+
+  const CliRun encoded = RunCli({"encode", "--key", PathToUtf8(key)}, "Homofon\n");
+  ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
+  EXPECT_EQ(RunCli({"decode", "--key", PathToUtf8(key)}, encoded.out).out, "Homofon\n");
+
+  const fs::path key_file = work.Path() / fs::path(u8"klucz źdźbła.txt");
+  WriteBytes(key_file, RunCli({"show", "--key", PathToUtf8(key)}).out);
+  const fs::path copy = work.Path() / fs::path(u8"Źdźbło — kopia");
+  const CliRun build = RunCli({"build", "--key", PathToUtf8(copy), PathToUtf8(key_file)});
+  ASSERT_EQ(build.exit_status, 0) << build.err;
+  const CliRun original_check = RunCli({"check", "--key", PathToUtf8(key)});
+  EXPECT_EQ(original_check.exit_status, 0) << original_check.out;
+  EXPECT_EQ(RunCli({"check", "--key", PathToUtf8(copy)}).out, original_check.out);
 }
 
 TEST(CliCheckTest, TheDefaultKeyIsSoundAndReadBesideTheProgram) {

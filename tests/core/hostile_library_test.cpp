@@ -1,16 +1,10 @@
 // Files that anyone can put where a library belongs. Each must read as empty
 // or as its well-formed part, and must cost little: every case below runs
-// under a watchdog alarm (a hang kills the test instead of stalling the run)
+// under a watchdog (a hang kills the test instead of stalling the run)
 // and must read at most kReadBound bytes and grow the peak memory by at most
 // kMemoryBound, whatever the file claims, a sparse 4 GiB file included.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -18,10 +12,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/string_library.h"
+#include "tests/support/process_probe.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temporary_directory.h"
 
 namespace homofon {
@@ -147,23 +144,6 @@ void WriteBytes(const fs::path& file, const Bytes& bytes) {
             static_cast<std::streamsize>(bytes.size()));
 }
 
-// Bytes this process has read through system calls so far.
-std::uint64_t BytesReadSoFar() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  std::uint64_t value = 0;
-  while (io >> key >> value) {
-    if (key == "rchar:") return value;
-  }
-  return 0;
-}
-
-long PeakResidentKiB() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
 // Opens `file` as the loaders do and reads identifiers 0 to 300 and a few far
 // beyond: each must read as `expected` says, or as empty where it says
 // nothing; the whole costs at most the stated bounds.
@@ -173,20 +153,22 @@ void ExpectReadsAs(const fs::path& file, const Strings& expected, const std::str
   for (std::uint32_t id = 0; id <= 300; ++id) ids.push_back(id);
   for (std::uint32_t id : {4000u, 65535u, 0xFFFFFFFFu}) ids.push_back(id);
 
-  const std::uint64_t read_before = BytesReadSoFar();
-  const long peak_before = PeakResidentKiB();
-  ::alarm(kWatchdogSeconds);
+  const std::optional<std::uint64_t> read_before = testing::BytesReadSoFar();
+  const long peak_before = testing::PeakResidentKiB();
   std::map<std::uint32_t, Text> got;
   {
+    const testing::Watchdog watchdog(kWatchdogSeconds, label);
     const StringLibrary library = StringLibrary::Open(file);
     for (std::uint32_t id : ids) got[id] = library.LoadString(id);
     if (!expected.empty()) {
       EXPECT_EQ(library.Status(), LibraryStatus::kOpen);
     }
   }
-  ::alarm(0);
-  EXPECT_LE(BytesReadSoFar() - read_before, kReadBound);
-  EXPECT_LE(PeakResidentKiB() - peak_before, kMemoryBoundKiB);
+  // Where the system keeps no count of bytes read, only the memory bound holds.
+  if (read_before) {
+    EXPECT_LE(*testing::BytesReadSoFar() - *read_before, kReadBound);
+  }
+  EXPECT_LE(testing::PeakResidentKiB() - peak_before, kMemoryBoundKiB);
 
   for (std::uint32_t id : ids) {
     const auto wanted = expected.find(id);
@@ -380,15 +362,18 @@ TEST(HostileLibrary, SparseFilesOfFourGiBReadOnlyWhatTheyNeed) {
     c.corrupt(bytes);
     WriteBytes(file, bytes);
     {
-      const int fd = ::open(file.c_str(), O_WRONLY);
-      ASSERT_GE(fd, 0);
-      ASSERT_EQ(::ftruncate(fd, kFourGiB + 0x1000), 0) << "no sparse files here";
+      std::error_code error;
+      fs::resize_file(file, kFourGiB + 0x1000, error);
+      ASSERT_FALSE(error) << "no sparse files here: " << error.message();
       Bytes far;
       std::uint32_t at = 0;
       for (std::u16string_view text : {u"", u"", u"", u"far"}) PutString(far, at, text);
       far.resize(kStrings1Size, 0);
-      ASSERT_EQ(::pwrite(fd, far.data(), far.size(), 0xF0000200), static_cast<ssize_t>(far.size()));
-      ::close(fd);
+      std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+      out.seekp(0xF0000200);
+      out.write(reinterpret_cast<const char*>(far.data()),
+                static_cast<std::streamsize>(far.size()));
+      ASSERT_TRUE(out.flush()) << "cannot write near 4 GiB";
     }
     ExpectReadsAs(file, c.expected, c.name);
   }
@@ -396,54 +381,14 @@ TEST(HostileLibrary, SparseFilesOfFourGiBReadOnlyWhatTheyNeed) {
 
 TEST(HostileLibrary, WhatIsNotARegularFileDoesNotOpenAndNeverBlocks) {
   TemporaryDirectory directory;
-  const fs::path& dir = directory.Path();
-  fs::create_directory(dir / "directory.dll");
-  ASSERT_EQ(::mkfifo((dir / "fifo.dll").c_str(), 0600), 0);  // and no writer, ever
-  fs::create_symlink("/dev/zero", dir / "zero.dll");
-  fs::create_symlink("/dev/null", dir / "null.dll");
-  fs::create_symlink(dir / "loop.dll", dir / "loop.dll");
-  fs::create_symlink(dir / "nowhere", dir / "dangling.dll");
-  WriteBytes(dir / "empty.dll", {});
-  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string socket_path = (dir / "socket.dll").string();
-  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
-  std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
-  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(listener, 1), 0);
-
-  const struct {
-    const char* name;
-    LibraryStatus status;
-  } cases[] = {
-      {"directory.dll", LibraryStatus::kUnreadable}, {"fifo.dll", LibraryStatus::kUnreadable},
-      {"zero.dll", LibraryStatus::kUnreadable},      {"null.dll", LibraryStatus::kUnreadable},
-      {"socket.dll", LibraryStatus::kUnreadable},    {"loop.dll", LibraryStatus::kUnreadable},
-      {"dangling.dll", LibraryStatus::kMissing},     {"empty.dll", LibraryStatus::kMalformed},
-  };
-  for (const auto& c : cases) {
-    ExpectReadsAs(dir / c.name, {}, c.name);
-    EXPECT_EQ(StringLibrary::Open(dir, c.name).Status(), c.status) << c.name;
+  const testing::SpecialFiles special(directory.Path());
+  for (const testing::SpecialFile& c : special.Cases()) {
+    ExpectReadsAs(c.path, {}, c.label);
+    EXPECT_EQ(StringLibrary::Open(c.path).Status(), c.status) << c.label;
   }
-  ::close(listener);
-}
-
-TEST(HostileLibrary, FileWithoutReadPermission) {
-  TemporaryDirectory directory;
-  const fs::path file = directory.Path() / "locked.dll";
-  WriteBytes(file, SmallLibrary());
-  fs::permissions(file, fs::perms::none);
-  if (::geteuid() == 0) {
-    // Root reads any file whatever its mode, so here the library is simply
-    // there: it must read whole, like any other.
-    ExpectReadsAs(file, kWhole, "locked, read by root");
-    EXPECT_EQ(StringLibrary::Open(file).Status(), LibraryStatus::kOpen);
-  } else {
-    ExpectReadsAs(file, {}, "locked");
-    EXPECT_EQ(StringLibrary::Open(file).Status(), LibraryStatus::kUnreadable);
-  }
+  WriteBytes(directory.Path() / "empty.dll", {});
+  ExpectReadsAs(directory.Path() / "empty.dll", {}, "an empty file");
+  EXPECT_EQ(StringLibrary::Open(directory.Path(), "empty.dll").Status(), LibraryStatus::kMalformed);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "core/pe/pe_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,10 +11,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "core/string_library.h"
+#include "tests/support/special_files.h"
 #include "tests/support/temporary_directory.h"
 
 namespace homofon {
@@ -135,6 +136,10 @@ std::vector<std::u16string> SplitBlock(const std::vector<std::uint8_t>& data) {
 }
 
 TEST(PeWriterListedByReadobj, ShowsAnI386DllWithLanguageNeutralStringBlocks) {
+  if (std::string_view(HOMOFON_LLVM_READOBJ).empty()) {
+    GTEST_SKIP() << "llvm-readobj runs on the build machine only, not under wine; the image "
+                    "is the same bytes on every platform and is listed in the native build";
+  }
   ASSERT_TRUE(fs::exists(HOMOFON_LLVM_READOBJ))
       << "llvm-readobj not found at configure time; scripts/install-deps installs llvm";
   TemporaryDirectory directory;
@@ -223,7 +228,9 @@ TEST(PeWriterAtomicWrite, LeavesOnlyTheLibraryWithTheGivenPermissions) {
     const fs::path file = directory.Path() / "AlfabetDLL.dll";
     WriteStringLibrary(file, kSpread, mode);
     EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"AlfabetDLL.dll"});
-    EXPECT_EQ(fs::status(file).permissions(), mode);
+    if (testing::FileModesAreKept()) {
+      EXPECT_EQ(fs::status(file).permissions(), mode);
+    }
     const std::string bytes = ReadFile(file);
     const std::vector<std::uint8_t> image = BuildStringLibraryImage(kSpread);
     EXPECT_EQ(bytes, std::string(image.begin(), image.end()));
@@ -263,7 +270,9 @@ TEST(PeWriterAtomicWrite, FailureThrowsAndLeavesNoTemporaryFile) {
 }
 
 TEST(PeWriterAtomicWrite, UnwritableDirectoryThrowsAndCreatesNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any directory";
+  if (!testing::FileModesDecideAccess()) {
+    GTEST_SKIP() << "file modes do not decide access here (root, or Windows)";
+  }
   TemporaryDirectory directory;
   const fs::path locked = directory.Path() / "locked";
   fs::create_directory(locked);

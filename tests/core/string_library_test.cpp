@@ -1,7 +1,6 @@
 #include "core/string_library.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "core/pe/pe_writer.h"
+#include "core/utf8_path.h"
 #include "tests/support/temporary_directory.h"
 
 namespace homofon {
@@ -200,6 +200,25 @@ TEST(StringLibraryOpen, LooksOnlyInTheGivenDirectory) {
   EXPECT_EQ(found.LoadString(1), U"planted");
 }
 
+// The directory's name goes to the system as the same characters on every
+// platform (UTF-16 on Windows), never through a code page that lacks them.
+TEST(StringLibraryOpen, DirectoryNamedInPolishWithADash) {
+  TemporaryDirectory directory;
+  const fs::path key = directory.Path() / fs::path(u8"Żółw — klucz");
+  fs::create_directory(key);
+  WriteStringLibrary(key / "AlfabetDLL.dll", {{1, U"ż"}},
+                     fs::perms::owner_read | fs::perms::owner_write);
+
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory.Path())) {
+    names.push_back(PathToUtf8(entry.path().filename()));
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"Żółw — klucz"});
+  const StringLibrary library = StringLibrary::Open(key, "AlfabetDLL.dll");
+  EXPECT_EQ(library.Status(), LibraryStatus::kOpen);
+  EXPECT_EQ(library.LoadString(1), U"ż");
+}
+
 TEST(StringLibraryOpen, ReadsWhatWasThereWhenItOpenedAndMovesWithItsStrings) {
   TemporaryDirectory directory;
   const fs::path file = directory.Path() / "lib.dll";
@@ -209,10 +228,14 @@ TEST(StringLibraryOpen, ReadsWhatWasThereWhenItOpenedAndMovesWithItsStrings) {
   // Removing the name does not take the open file away, also for a string in a
   // block that is read only when asked for.
   fs::remove(file);
-  StringLibrary moved = std::move(library);
-  EXPECT_EQ(moved.Status(), LibraryStatus::kOpen);
-  EXPECT_EQ(moved.LoadString(1), U"first");
-  EXPECT_EQ(moved.LoadString(300), U"far");
+  {
+    const StringLibrary moved = std::move(library);
+    EXPECT_EQ(moved.Status(), LibraryStatus::kOpen);
+    EXPECT_EQ(moved.LoadString(1), U"first");
+    EXPECT_EQ(moved.LoadString(300), U"far");
+  }
+  // Closed with the last object that held it. (Until then, Windows may keep a
+  // removed file's name in place.)
   EXPECT_EQ(StringLibrary::Open(file).Status(), LibraryStatus::kMissing);
 }
 

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/pe/pe_writer.h"
+#include "tests/support/special_files.h"
 
 namespace homofon::testing {
 
@@ -29,16 +26,23 @@ struct HostileCase {
   HostileKind kind;
 };
 
+// What this platform can put there: FIFOs and /dev/zero only on POSIX (the
+// Windows devices and pipes are cases of the core's SpecialFiles).
 inline const std::vector<HostileCase>& HostileCases() {
-  static const std::vector<HostileCase> cases = {
-      {"empty file", HostileKind::kEmptyFile},
-      {"garbage after MZ", HostileKind::kGarbage},
-      {"library cut short", HostileKind::kTruncatedLibrary},
-      {"sparse 4 GiB file", HostileKind::kSparseFourGiB},
-      {"directory", HostileKind::kDirectory},
-      {"FIFO without a writer", HostileKind::kFifoWithoutWriter},
-      {"symlink to /dev/zero", HostileKind::kSymlinkToDevZero},
-  };
+  static const std::vector<HostileCase> cases = [] {
+    std::vector<HostileCase> all = {
+        {"empty file", HostileKind::kEmptyFile},
+        {"garbage after MZ", HostileKind::kGarbage},
+        {"library cut short", HostileKind::kTruncatedLibrary},
+        {"sparse 4 GiB file", HostileKind::kSparseFourGiB},
+        {"directory", HostileKind::kDirectory},
+    };
+    if (HasFifosAndDevices()) {
+      all.push_back({"FIFO without a writer", HostileKind::kFifoWithoutWriter});
+      all.push_back({"symlink to /dev/zero", HostileKind::kSymlinkToDevZero});
+    }
+    return all;
+  }();
   return cases;
 }
 
@@ -62,16 +66,15 @@ inline bool PlaceHostile(HostileKind kind, const std::filesystem::path& path) {
       return write(std::string(image.begin(), image.begin() + 300));
     }
     case HostileKind::kSparseFourGiB: {
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0) return false;
-      const bool made = ::write(fd, "MZ", 2) == 2 && ::ftruncate(fd, off_t{1} << 32) == 0;
-      ::close(fd);
-      return made;
+      std::error_code error;
+      write("MZ");
+      std::filesystem::resize_file(path, std::uintmax_t{1} << 32, error);
+      return !error;
     }
     case HostileKind::kDirectory:
       return std::filesystem::create_directory(path);
     case HostileKind::kFifoWithoutWriter:
-      return ::mkfifo(path.c_str(), 0600) == 0;
+      return MakeFifo(path);
     case HostileKind::kSymlinkToDevZero:
       std::filesystem::create_symlink("/dev/zero", path);
       return true;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace homofon::platform {
@@ -16,13 +17,15 @@ ReadOnlyFile ReadOnlyFile::Open(const std::filesystem::path& file) {
   // turned away as not a regular file instead of hanging the caller.
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    const bool missing = errno == ENOENT || errno == ENOTDIR;
-    return ReadOnlyFile(missing ? Status::kMissing : Status::kUnreadable, kClosed, 0);
+    const int error = errno;
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    return ReadOnlyFile(missing ? Status::kMissing : Status::kUnreadable, kClosed, 0,
+                        std::strerror(error));
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
     ::close(fd);
-    return ReadOnlyFile(Status::kUnreadable, kClosed, 0);
+    return ReadOnlyFile(Status::kUnreadable, kClosed, 0, "it is not a regular file");
   }
   return ReadOnlyFile(Status::kOpen, fd, static_cast<std::uint64_t>(info.st_size));
 }
@@ -30,7 +33,8 @@ ReadOnlyFile ReadOnlyFile::Open(const std::filesystem::path& file) {
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
     : status_(other.status_),
       handle_(std::exchange(other.handle_, kClosed)),
-      size_(std::exchange(other.size_, 0)) {}
+      size_(std::exchange(other.size_, 0)),
+      reason_(std::move(other.reason_)) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   if (this != &other) {
@@ -38,6 +42,7 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
     status_ = other.status_;
     handle_ = std::exchange(other.handle_, kClosed);
     size_ = std::exchange(other.size_, 0);
+    reason_ = std::move(other.reason_);
   }
   return *this;
 }
@@ -54,7 +59,8 @@ bool ReadOnlyFile::ReadAt(std::uint64_t offset, void* out, std::size_t length) c
   auto* bytes = static_cast<std::uint8_t*>(out);
   while (length > 0) {
     if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
-    const ssize_t got = ::pread(static_cast<int>(handle_), bytes, length, static_cast<off_t>(offset));
+    const ssize_t got =
+        ::pread(static_cast<int>(handle_), bytes, length, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return false;  // an error, or the file ends early
     bytes += got;

@@ -21,9 +21,9 @@ void FillRandomBytes(std::span<std::uint8_t> bytes) {
       // An NTSTATUS is no Win32 error code, so it is shown as a number.
       char code[16];
       std::snprintf(code, sizeof code, "%08lX", static_cast<unsigned long>(status));
-      throw std::system_error(std::make_error_code(std::errc::io_error),
-                              std::string("cannot read the system's random generator (status ") +
-                                  code + ")");
+      throw std::system_error(
+          std::make_error_code(std::errc::io_error),
+          std::string("cannot read the system's random generator (status ") + code + ")");
     }
     filled += count;
   }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace homofon::platform {
@@ -15,6 +16,15 @@ bool IsMissing(DWORD error) {
          error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
 }
 
+// Words for why a file did not open; the command line shows them after the
+// library's name.
+std::string DescribeError(DWORD error) {
+  if (IsMissing(error)) return "no such file or directory";
+  if (error == ERROR_ACCESS_DENIED) return "access denied";
+  if (error == ERROR_SHARING_VIOLATION) return "another program holds it open";
+  return "Windows error " + std::to_string(error);
+}
+
 }  // namespace
 
 ReadOnlyFile ReadOnlyFile::Open(const std::filesystem::path& file) {
@@ -22,12 +32,13 @@ ReadOnlyFile ReadOnlyFile::Open(const std::filesystem::path& file) {
   // open, as on POSIX: a key being rewritten must not fail because a window
   // holds the old one. Without FILE_FLAG_BACKUP_SEMANTICS a directory does not
   // open at all.
-  const HANDLE handle =
-      ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return ReadOnlyFile(IsMissing(::GetLastError()) ? Status::kMissing : Status::kUnreadable,
-                        kClosed, 0);
+    const DWORD error = ::GetLastError();
+    return ReadOnlyFile(IsMissing(error) ? Status::kMissing : Status::kUnreadable, kClosed, 0,
+                        DescribeError(error));
   }
   ReadOnlyFile opened(Status::kUnreadable, reinterpret_cast<std::intptr_t>(handle), 0);
   // NUL, CON, COM1 and their kind open as character devices, pipes as pipes:
@@ -36,7 +47,7 @@ ReadOnlyFile ReadOnlyFile::Open(const std::filesystem::path& file) {
   if (::GetFileType(handle) != FILE_TYPE_DISK ||
       !::GetFileInformationByHandle(handle, &information) ||
       (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-    return ReadOnlyFile(Status::kUnreadable, kClosed, 0);
+    return ReadOnlyFile(Status::kUnreadable, kClosed, 0, "it is not a regular file");
   }
   opened.status_ = Status::kOpen;
   opened.size_ = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
@@ -46,7 +57,8 @@ ReadOnlyFile ReadOnlyFile::Open(const std::filesystem::path& file) {
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
     : status_(other.status_),
       handle_(std::exchange(other.handle_, kClosed)),
-      size_(std::exchange(other.size_, 0)) {}
+      size_(std::exchange(other.size_, 0)),
+      reason_(std::move(other.reason_)) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   if (this != &other) {
@@ -54,6 +66,7 @@ ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
     status_ = other.status_;
     handle_ = std::exchange(other.handle_, kClosed);
     size_ = std::exchange(other.size_, 0);
+    reason_ = std::move(other.reason_);
   }
   return *this;
 }

@@ -1,15 +1,12 @@
-#include "cli/system_random.h"
+#include "core/system_random.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstring>
-#include <limits>
-#include <system_error>
 
-namespace homofon::cli {
+#include "core/platform/random_bytes.h"
 
-SystemRandom::~SystemRandom() { explicit_bzero(buffer_.data(), buffer_.size()); }
+namespace homofon {
+
+SystemRandom::~SystemRandom() { platform::EraseBytes(buffer_); }
 
 std::uint32_t SystemRandom::Below(std::uint32_t bound) {
   // Taking the remainder of any draw would favour the small values whenever
@@ -25,16 +22,7 @@ std::uint32_t SystemRandom::Below(std::uint32_t bound) {
 
 std::uint32_t SystemRandom::Next() {
   if (used_ + sizeof(std::uint32_t) > buffer_.size()) {
-    std::size_t filled = 0;
-    while (filled < buffer_.size()) {
-      const ssize_t got = getrandom(buffer_.data() + filled, buffer_.size() - filled, 0);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw std::system_error(errno, std::generic_category(),
-                                "cannot read the system's random generator");
-      }
-      filled += static_cast<std::size_t>(got);
-    }
+    platform::FillRandomBytes(buffer_);
     used_ = 0;
   }
   std::uint32_t value = 0;
@@ -43,4 +31,4 @@ std::uint32_t SystemRandom::Next() {
   return value;
 }
 
-}  // namespace homofon::cli
+}  // namespace homofon

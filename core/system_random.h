@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace homofon::cli {
+namespace homofon {
 
-// Draws from the operating system's cryptographic generator (getrandom). A
-// secret key must not come from the cipher's own generator, whose every draw
-// is known in advance.
+// Draws from the operating system's cryptographic generator. A secret key must
+// not come from the cipher's own generator, whose every draw is known in
+// advance.
 class SystemRandom {
  public:
   SystemRandom() = default;
@@ -28,4 +28,4 @@ class SystemRandom {
   std::size_t used_ = buffer_.size();
 };
 
-}  // namespace homofon::cli
+}  // namespace homofon

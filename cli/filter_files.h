@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What the filter needs from the operating system, by descriptor: the C
+// runtime's descriptors on Windows, the system's own on POSIX. Names arrive
+// as UTF-8 and are opened by their native name on both.
+namespace homofon::cli {
+
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
+// Opens the file named `utf8_name` for reading, as bytes; -1 with errno set
+// when it cannot be opened. The descriptor is not passed on to child
+// processes.
+int OpenForReading(const std::string& utf8_name);
+void CloseDescriptor(int fd);
+
+// Reads up to `size` bytes into `buffer`, trying again when a signal
+// interrupts: the count read, 0 at the end, -1 with errno set on failure.
+std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size);
+
+// Writes some of `bytes` to `fd` (standard output reaches a console as
+// characters): the count written, or -1 with errno set. EPIPE means that the
+// reader of a pipe has gone.
+std::ptrdiff_t WriteSome(int fd, std::string_view bytes);
+
+// The size of the regular file open as `fd`; nothing for a pipe, a device or
+// a terminal, whose end is not known in advance.
+std::optional<std::uint64_t> RegularFileSize(int fd);
+
+// Whether standard error is a terminal that can take a line rewritten in
+// place ("\r" and "erase to the end of the line").
+bool StandardErrorIsTerminal();
+
+// A write to a pipe whose reader has gone would end the process with a
+// signal where the system sends one; while this lives, the write fails with
+// EPIPE instead, which the filter takes as a quiet end.
+class BrokenPipeAsError {
+ public:
+  BrokenPipeAsError();
+  ~BrokenPipeAsError();
+  BrokenPipeAsError(const BrokenPipeAsError&) = delete;
+  BrokenPipeAsError& operator=(const BrokenPipeAsError&) = delete;
+
+ private:
+  void (*previous_)(int) = nullptr;
+};
+
+}  // namespace homofon::cli

@@ -1,0 +1,45 @@
+#include "cli/filter_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace homofon::cli {
+
+int OpenForReading(const std::string& utf8_name) {
+  return ::open(utf8_name.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+void CloseDescriptor(int fd) { ::close(fd); }
+
+std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, size);
+    if (got < 0 && errno == EINTR) continue;
+    return got;
+  }
+}
+
+std::ptrdiff_t WriteSome(int fd, std::string_view bytes) {
+  for (;;) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    return written;
+  }
+}
+
+std::optional<std::uint64_t> RegularFileSize(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+bool StandardErrorIsTerminal() { return ::isatty(kStandardError) == 1; }
+
+BrokenPipeAsError::BrokenPipeAsError() : previous_(std::signal(SIGPIPE, SIG_IGN)) {}
+BrokenPipeAsError::~BrokenPipeAsError() { std::signal(SIGPIPE, previous_); }
+
+}  // namespace homofon::cli

@@ -1,0 +1,7 @@
+#include "cli/library_access.h"
+
+namespace homofon::cli {
+
+const char* const kLibraryAccess = "readable and writable by their owner only (mode 0600)";
+
+}  // namespace homofon::cli

@@ -1,0 +1,83 @@
+#include "cli/filter_files.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <iostream>
+
+#include "core/utf8_path.h"
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
+namespace homofon::cli {
+
+namespace {
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) == FILE_TYPE_CHAR &&
+         ::GetConsoleMode(handle, &mode);
+}
+
+unsigned int Clamp(std::size_t size) {
+  return static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX));
+}
+
+}  // namespace
+
+int OpenForReading(const std::string& utf8_name) {
+  return ::_wopen(PathFromUtf8(utf8_name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+void CloseDescriptor(int fd) { ::_close(fd); }
+
+std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size) {
+  return ::_read(fd, buffer, Clamp(size));
+}
+
+std::ptrdiff_t WriteSome(int fd, std::string_view bytes) {
+  // A console takes characters, not bytes: the entry point has put a stream
+  // buffer under std::cout that hands them over as UTF-16.
+  static const bool output_is_console = IsConsole(::GetStdHandle(STD_OUTPUT_HANDLE));
+  if (fd == kStandardOutput && output_is_console) {
+    if (!std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size())).flush()) {
+      errno = EIO;
+      return -1;
+    }
+    return static_cast<std::ptrdiff_t>(bytes.size());
+  }
+  return ::_write(fd, bytes.data(), Clamp(bytes.size()));
+}
+
+std::optional<std::uint64_t> RegularFileSize(int fd) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  LARGE_INTEGER size{};
+  if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK ||
+      !::GetFileSizeEx(handle, &size) || size.QuadPart < 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+bool StandardErrorIsTerminal() {
+  // The progress line erases with an escape sequence, which a console obeys
+  // only once asked to; one that refuses shows no progress line.
+  const HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (!IsConsole(handle) || !::GetConsoleMode(handle, &mode)) return false;
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+         ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+// Windows has no SIGPIPE: a write to a pipe without a reader already fails
+// with EPIPE.
+BrokenPipeAsError::BrokenPipeAsError() = default;
+BrokenPipeAsError::~BrokenPipeAsError() = default;
+
+}  // namespace homofon::cli

@@ -1,0 +1,9 @@
+#include "cli/library_access.h"
+
+namespace homofon::cli {
+
+const char* const kLibraryAccess =
+    "with the access rules that the key directory gives new files: in a folder of your own "
+    "(under your user profile, say), your own default rules";
+
+}  // namespace homofon::cli

@@ -1,0 +1,133 @@
+// The entry point on Windows: arguments arrive as UTF-16 and are turned into
+// UTF-8 once, here; standard streams carry bytes as on POSIX, except that
+// text for a console is handed to it as characters.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <streambuf>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/console_text.h"
+#include "cli/homofon_cli.h"
+#include "core/text.h"
+
+namespace {
+
+// A console shows what it is given in its own code page, which is seldom
+// UTF-8; handed UTF-16 through WriteConsoleW, it shows every Polish letter.
+class ConsoleBuffer final : public std::streambuf {
+ public:
+  explicit ConsoleBuffer(HANDLE console) : console_(console) {}
+  ConsoleBuffer(const ConsoleBuffer&) = delete;
+  ConsoleBuffer& operator=(const ConsoleBuffer&) = delete;
+  ~ConsoleBuffer() override {
+    sync();
+    Write(text_.Finish());
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    bytes_ += traits_type::to_char_type(c);
+    if (bytes_.size() >= kFlushSize) sync();
+    return c;
+  }
+
+  std::streamsize xsputn(const char* data, std::streamsize count) override {
+    bytes_.append(data, static_cast<std::size_t>(count));
+    if (bytes_.size() >= kFlushSize) sync();
+    return count;
+  }
+
+  int sync() override {
+    const bool written = Write(text_.Convert(bytes_));
+    bytes_.clear();
+    return written ? 0 : -1;
+  }
+
+ private:
+  static constexpr std::size_t kFlushSize = 1 << 16;
+
+  bool Write(std::u16string_view units) {
+    while (!units.empty()) {
+      // Console writes are best kept short.
+      const DWORD count = static_cast<DWORD>(std::min<std::size_t>(units.size(), 8192));
+      DWORD written = 0;
+      if (!::WriteConsoleW(console_, units.data(), count, &written, nullptr) || written == 0) {
+        return false;
+      }
+      units.remove_prefix(written);
+    }
+    return true;
+  }
+
+  HANDLE console_;
+  std::string bytes_;
+  homofon::cli::ConsoleText text_;
+};
+
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) == FILE_TYPE_CHAR &&
+         ::GetConsoleMode(handle, &mode);
+}
+
+// Puts a ConsoleBuffer under `stream` while the run lasts when `which` is a
+// console, and leaves the stream writing bytes otherwise.
+class ConsoleStream {
+ public:
+  ConsoleStream(std::ostream& stream, DWORD which) : stream_(stream) {
+    const HANDLE handle = ::GetStdHandle(which);
+    if (!IsConsole(handle)) return;
+    stream_.flush();
+    buffer_ = std::make_unique<ConsoleBuffer>(handle);
+    previous_ = stream_.rdbuf(buffer_.get());
+  }
+  ConsoleStream(const ConsoleStream&) = delete;
+  ConsoleStream& operator=(const ConsoleStream&) = delete;
+  ~ConsoleStream() {
+    if (!buffer_) return;
+    stream_.flush();
+    stream_.rdbuf(previous_);
+  }
+
+ private:
+  std::ostream& stream_;
+  std::unique_ptr<ConsoleBuffer> buffer_;
+  std::streambuf* previous_ = nullptr;
+};
+
+std::string Utf8Argument(const wchar_t* argument) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t));
+  const std::u16string_view units(reinterpret_cast<const char16_t*>(argument),
+                                  std::char_traits<wchar_t>::length(argument));
+  return homofon::EncodeUtf8(homofon::DecodeUtf16(units));
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // The C runtime would turn LF into CR LF on the way out and drop CR and
+  // Ctrl+Z on the way in; homofon-cli reads and writes bytes.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+
+  std::vector<std::string> arguments;
+  arguments.reserve(static_cast<std::size_t>(argc));
+  for (int i = 0; i < argc; ++i) arguments.push_back(Utf8Argument(argv[i]));
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+
+  const ConsoleStream out(std::cout, STD_OUTPUT_HANDLE);
+  const ConsoleStream err(std::cerr, STD_ERROR_HANDLE);
+  return homofon::cli::RunHomofonCli(argc, pointers.data());
+}

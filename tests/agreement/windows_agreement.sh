@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The Linux and the Windows homofon-cli must agree byte for byte: the first
+# encode of a fresh run gives the same codes for the same text and key, and
+# libraries that either writes read the same on the other.
+#
+#   windows_agreement.sh LINUX_CLI WINDOWS_BUILD_DIR [LLVM_READOBJ]
+#
+# Exits 77 (skipped) when the Windows build has not been made.
+set -euo pipefail
+
+linux_cli=$1
+windows_build=$2
+readobj=${3:-}
+windows_cli=$windows_build/bin/homofon-cli.exe
+wine_run=$windows_build/wine-run
+if [[ ! -x $wine_run || ! -f $windows_cli ]]; then
+  echo "no Windows build in $windows_build (cmake --preset windows && cmake --build --preset windows)"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAILED: $*"
+  failures=$((failures + 1))
+}
+# Runs the Windows program; paths given to it are named from drive Z:, which
+# wine maps to the host's root.
+windows() { "$wine_run" "$windows_cli" "$@"; }
+same() {  # same LABEL FILE1 FILE2
+  if cmp -s "$2" "$3"; then echo "ok: $1"; else fail "$1 ($2 and $3 differ)"; fi
+}
+
+# Text with Polish letters, characters outside the default alphabet, and
+# every kind of line end.
+printf 'Zażółć gęślą jaźń, 12:30!\r\nAla ma kota\rbez końca\n\nostatnia' > "$work/text"
+
+# The default key: built by each platform's own key tool.
+same "default alphabet library" "$(dirname "$linux_cli")/AlfabetDLL.dll" "$windows_build/bin/AlfabetDLL.dll"
+same "default code library" "$(dirname "$linux_cli")/ListaKodowDL.dll" "$windows_build/bin/ListaKodowDL.dll"
+"$linux_cli" encode < "$work/text" > "$work/linux.enc"
+windows encode < "$work/text" > "$work/windows.enc"
+same "first encode with the default key" "$work/linux.enc" "$work/windows.enc"
+"$linux_cli" decode < "$work/windows.enc" > "$work/linux.dec"
+windows decode < "$work/linux.enc" > "$work/windows.dec"
+same "each decodes the other's codes" "$work/linux.dec" "$work/windows.dec"
+
+# A key made by each, in a directory whose name is not ASCII; the other
+# reads it the same: key text, fingerprint, codes.
+for maker in linux windows; do
+  key="$work/$maker Żółw — klucz"
+  if [[ $maker == linux ]]; then
+    "$linux_cli" keygen --key "$key" > /dev/null
+  else
+    windows keygen --key "Z:$key" > /dev/null
+  fi
+  "$linux_cli" show --key "$key" > "$work/$maker-key.linux-show"
+  windows show --key "Z:$key" > "$work/$maker-key.windows-show"
+  same "$maker's key shown by both" "$work/$maker-key.linux-show" "$work/$maker-key.windows-show"
+  "$linux_cli" check --key "$key" > "$work/$maker-key.linux-check"
+  windows check --key "Z:$key" > "$work/$maker-key.windows-check"
+  same "$maker's key checked by both" "$work/$maker-key.linux-check" "$work/$maker-key.windows-check"
+  "$linux_cli" encode --key "$key" < "$work/text" > "$work/$maker-key.linux-enc"
+  windows encode --key "Z:$key" < "$work/text" > "$work/$maker-key.windows-enc"
+  same "$maker's key: first encode on both" "$work/$maker-key.linux-enc" "$work/$maker-key.windows-enc"
+  if [[ -n $readobj ]] && ! "$readobj" --coff-resources "$key/ListaKodowDL.dll" > /dev/null; then
+    fail "$maker's code library is not a resource library to llvm-readobj"
+  fi
+done
+
+# One key text built into libraries by each: the same bytes.
+"$linux_cli" build --key "$work/built-linux" "$work/windows-key.windows-show" > /dev/null
+windows build --key "Z:$work/built-windows" "Z:$work/windows-key.windows-show" > /dev/null
+same "alphabet library built from key text" "$work/built-linux/AlfabetDLL.dll" "$work/built-windows/AlfabetDLL.dll"
+same "code library built from key text" "$work/built-linux/ListaKodowDL.dll" "$work/built-windows/ListaKodowDL.dll"
+
+# The same exit statuses for the same refusals.
+for args in "check --key /nonexistent" "encode --bogus" "keygen --key /nonexistent/k --code-chars 01"; do
+  set +e
+  "$linux_cli" $args < /dev/null > /dev/null 2>&1
+  linux_status=$?
+  windows $args < /dev/null > /dev/null 2>&1
+  windows_status=$?
+  set -e
+  if [[ $linux_status == "$windows_status" ]]; then
+    echo "ok: exit status $linux_status for '$args'"
+  else
+    fail "'$args' exits $linux_status on Linux, $windows_status on Windows"
+  fi
+done
+
+if ((failures > 0)); then
+  echo "$failures disagreement(s)"
+  exit 1
+fi

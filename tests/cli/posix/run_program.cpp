@@ -1,0 +1,65 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "tests/cli/cli_run.h"
+
+extern char** environ;
+
+namespace homofon::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CliRun Run(const fs::path& program, const std::vector<std::string>& args, std::string_view input,
+           const fs::path* output) {
+  const TemporaryDirectory streams;
+  const fs::path in = streams / "in";
+  const fs::path out = output != nullptr ? *output : streams / "out";
+  const fs::path err = streams / "err";
+  WriteBytes(in, input);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+  std::vector<std::string> argv_strings{program.string()};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : argv_strings) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + program.string());
+  int wait_status = 0;
+  while (waitpid(pid, &wait_status, 0) < 0) {
+  }
+
+  CliRun run;
+  run.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  run.out = output != nullptr ? std::string() : ReadBytes(out);
+  run.err = ReadBytes(err);
+  return run;
+}
+
+}  // namespace
+
+CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
+                  std::string_view input) {
+  return Run(program, args, input, nullptr);
+}
+
+CliRun RunCliWithOutput(const fs::path& output, const std::vector<std::string>& args,
+                        std::string_view input) {
+  return Run(CliPath(), args, input, &output);
+}
+
+}  // namespace homofon::testing

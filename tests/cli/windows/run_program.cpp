@@ -1,0 +1,98 @@
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "core/text.h"
+#include "tests/cli/cli_run.h"
+
+namespace homofon::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One argument as the C runtime's parser reads it back: quoted when it holds
+// a space, a tab or a quote, or is empty; a quote escaped, and so are the
+// backslashes before a quote or before the closing quote.
+void AppendQuoted(std::u16string& line, const std::u16string& argument) {
+  if (!argument.empty() && argument.find_first_of(u" \t\"") == std::u16string::npos) {
+    line += argument;
+    return;
+  }
+  line += u'"';
+  std::size_t backslashes = 0;
+  for (const char16_t unit : argument) {
+    if (unit == u'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (unit == u'"') backslashes = backslashes * 2 + 1;
+    line.append(backslashes, u'\\');
+    backslashes = 0;
+    line += unit;
+  }
+  line.append(backslashes * 2, u'\\');
+  line += u'"';
+}
+
+std::u16string Utf16(std::string_view utf8) { return EncodeUtf16(DecodeUtf8(utf8).text); }
+
+// A handle the child inherits as one of its standard streams.
+HANDLE OpenInherited(const fs::path& file, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE handle = ::CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + file.string());
+  return handle;
+}
+
+}  // namespace
+
+CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
+                  std::string_view input) {
+  const TemporaryDirectory streams;
+  const fs::path in = streams / "in";
+  const fs::path out = streams / "out";
+  const fs::path err = streams / "err";
+  WriteBytes(in, input);
+
+  std::u16string line;
+  AppendQuoted(line, program.u16string());
+  for (const std::string& arg : args) {
+    line += u' ';
+    AppendQuoted(line, Utf16(arg));
+  }
+  std::wstring command(line.begin(), line.end());
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = OpenInherited(in, GENERIC_READ, OPEN_EXISTING);
+  startup.hStdOutput = OpenInherited(out, GENERIC_WRITE, CREATE_ALWAYS);
+  startup.hStdError = OpenInherited(err, GENERIC_WRITE, CREATE_ALWAYS);
+  PROCESS_INFORMATION process{};
+  const BOOL started = ::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                        nullptr, nullptr, &startup, &process);
+  ::CloseHandle(startup.hStdInput);
+  ::CloseHandle(startup.hStdOutput);
+  ::CloseHandle(startup.hStdError);
+  if (!started) {
+    throw std::runtime_error("cannot start " + program.string() + ": Windows error " +
+                             std::to_string(::GetLastError()));
+  }
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exit_code = 0;
+  ::GetExitCodeProcess(process.hProcess, &exit_code);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+
+  CliRun run;
+  // An exception code (an access violation, say) is a crash, not an exit.
+  run.exit_status = exit_code >= 0xC0000000u ? -1 : static_cast<int>(exit_code);
+  run.out = ReadBytes(out);
+  run.err = ReadBytes(err);
+  return run;
+}
+
+}  // namespace homofon::testing
