@@ -30,25 +30,6 @@ ReadOnlyFile ReadOnlyFile::Open(const std::filesystem::path& file) {
   return ReadOnlyFile(Status::kOpen, fd, static_cast<std::uint64_t>(info.st_size));
 }
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : status_(other.status_),
-      handle_(std::exchange(other.handle_, kClosed)),
-      size_(std::exchange(other.size_, 0)),
-      reason_(std::move(other.reason_)) {}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    status_ = other.status_;
-    handle_ = std::exchange(other.handle_, kClosed);
-    size_ = std::exchange(other.size_, 0);
-    reason_ = std::move(other.reason_);
-  }
-  return *this;
-}
-
-ReadOnlyFile::~ReadOnlyFile() { Close(); }
-
 void ReadOnlyFile::Close() noexcept {
   if (handle_ != kClosed) ::close(static_cast<int>(handle_));
   handle_ = kClosed;

@@ -54,25 +54,6 @@ ReadOnlyFile ReadOnlyFile::Open(const std::filesystem::path& file) {
   return opened;
 }
 
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : status_(other.status_),
-      handle_(std::exchange(other.handle_, kClosed)),
-      size_(std::exchange(other.size_, 0)),
-      reason_(std::move(other.reason_)) {}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    status_ = other.status_;
-    handle_ = std::exchange(other.handle_, kClosed);
-    size_ = std::exchange(other.size_, 0);
-    reason_ = std::move(other.reason_);
-  }
-  return *this;
-}
-
-ReadOnlyFile::~ReadOnlyFile() { Close(); }
-
 void ReadOnlyFile::Close() noexcept {
   if (handle_ != kClosed) ::CloseHandle(AsHandle(handle_));
   handle_ = kClosed;

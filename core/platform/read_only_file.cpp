@@ -1,0 +1,28 @@
+// What every system's read-only file shares: moving it, and closing it when
+// it goes away.
+#include "core/platform/read_only_file.h"
+
+#include <utility>
+
+namespace homofon::platform {
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : status_(other.status_),
+      handle_(std::exchange(other.handle_, kClosed)),
+      size_(std::exchange(other.size_, 0)),
+      reason_(std::move(other.reason_)) {}
+
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    status_ = other.status_;
+    handle_ = std::exchange(other.handle_, kClosed);
+    size_ = std::exchange(other.size_, 0);
+    reason_ = std::move(other.reason_);
+  }
+  return *this;
+}
+
+ReadOnlyFile::~ReadOnlyFile() { Close(); }
+
+}  // namespace homofon::platform
