@@ -8,6 +8,7 @@
 
 #include "core/key.h"
 #include "tests/cli/cli_run.h"
+#include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
 
 namespace homofon::testing {
@@ -16,22 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
-
-Key TestKey() {
-  Key key;
-  FillTestKey(key.alphabet, key.code_table);
-  return key;
-}
-
-// Every file in `directory` with its bytes, to see that nothing changed.
-std::map<std::string, std::string> Snapshot(const fs::path& directory) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(directory)) return files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    files[entry.path().filename().string()] = ReadBytes(entry.path());
-  }
-  return files;
-}
 
 void ExpectFailure(const CliRun& run, int exit_status, const std::string& message) {
   EXPECT_EQ(run.exit_status, exit_status) << run.err;
@@ -131,15 +116,15 @@ TEST(CliRefusalTest, ExistingLibrariesAreReplacedOnlyWithForce) {
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--key", key.string()});
     if (args.front() == "build") args.push_back((work / "other.key").string());
-    const auto before = Snapshot(key);
+    const auto before = DirectoryFiles(key);
     ExpectFailure(RunCli(args), 1, "already holds");
-    EXPECT_EQ(Snapshot(key), before);
+    EXPECT_EQ(DirectoryFiles(key), before);
 
     args.push_back("--force");
     const CliRun forced = RunCli(args);
     EXPECT_EQ(forced.exit_status, 0) << forced.err;
-    EXPECT_NE(Snapshot(key), before);
-    EXPECT_EQ(Snapshot(key).size(), 2u);
+    EXPECT_NE(DirectoryFiles(key), before);
+    EXPECT_EQ(DirectoryFiles(key).size(), 2u);
   }
 }
 

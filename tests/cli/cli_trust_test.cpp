@@ -16,6 +16,7 @@
 #include "cli/homofon_cli.h"
 #include "core/key.h"
 #include "tests/cli/cli_run.h"
+#include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
 
 extern char** environ;
@@ -28,28 +29,6 @@ namespace fs = std::filesystem;
 constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
 constexpr std::string_view kTemporary = ".AlfabetDLL.dll.homofon-tmp-abc123";
 
-Key TestKey() {
-  Key key;
-  FillTestKey(key.alphabet, key.code_table);
-  return key;
-}
-
-Key OtherKey() {
-  Key key = TestKey();
-  std::swap(key.code_table[1], key.code_table[2]);
-  return key;
-}
-
-std::map<std::string, std::string> Snapshot(const fs::path& directory) {
-  std::map<std::string, std::string> files;
-  if (!fs::is_directory(directory)) return files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    files[entry.path().filename().string()] =
-        entry.is_regular_file() ? ReadBytes(entry.path()) : std::string("(not a file)");
-  }
-  return files;
-}
-
 // Setups: `work` is a fresh directory; the key directory is work/key.
 void SoundKey(const fs::path& work) { WriteKeyLibraries(work / "key", TestKey(), kOwnerOnly); }
 
@@ -61,7 +40,7 @@ void UnsoundKey(const fs::path& work) {
 
 void MixedPair(const fs::path& work) {
   SoundKey(work);
-  WriteKeyLibraries(work / "other", OtherKey(), kOwnerOnly);
+  WriteKeyLibraries(work / "other", OtherTestKey(), kOwnerOnly);
   fs::copy_file(work / "other" / kCodeLibraryName, work / "key" / kCodeLibraryName,
                 fs::copy_options::overwrite_existing);
 }
@@ -479,10 +458,10 @@ TEST(CliTrustTest, EachWayOfLosingAKeyOrHidingAFailureIsClosed) {
 // An empty --key must not reach the key beside the program.
 TEST(CliTrustTest, AnEmptyKeyOptionLeavesTheInstalledKeyAlone) {
   const fs::path installed = CliPath().parent_path();
-  const auto before = Snapshot(installed);
+  const auto before = DirectoryFiles(installed);
   const CliRun run = RunCli({"keygen", "--force", "--key", ""});
   EXPECT_EQ(run.exit_status, 2) << run.err;
-  EXPECT_EQ(Snapshot(installed), before);
+  EXPECT_EQ(DirectoryFiles(installed), before);
 }
 
 // Writers of one directory at the same moment: the write itself decides, so
@@ -538,7 +517,7 @@ TEST(CliTrustTest, OfConcurrentWritersExactlyOneSucceeds) {
       ASSERT_NE(at, std::string::npos);
       EXPECT_NE(winner_out.find(check.out.substr(at + 13, 16)), std::string::npos)
           << winner_out << " / " << check.out;
-      EXPECT_EQ(Snapshot(key).size(), 2u);
+      EXPECT_EQ(DirectoryFiles(key).size(), 2u);
     }
   }
 }

@@ -36,6 +36,7 @@ using testing::KeyShape;
 using testing::kKeyShapes;
 using testing::MakeKey;
 using testing::MakeMixedText;
+using testing::TestKey;
 
 constexpr std::size_t kWhole = SIZE_MAX;
 constexpr std::size_t kRandom = 0;
@@ -81,12 +82,6 @@ std::string DecodeWhole(const Key& key, std::string_view utf8) {
   MemoryLineList target;
   DecodeLines(key.alphabet, key.code_table, source, target);
   return Joined(target);
-}
-
-Key TestKey() {
-  Key key;
-  testing::FillTestKey(key.alphabet, key.code_table);
-  return key;
 }
 
 // The test key with two symbols beyond ASCII, which take the general path.

@@ -18,12 +18,7 @@ using testing::TemporaryDirectory;
 
 using testing::FillTestKey;
 using testing::T;
-
-Key SoundKey() {
-  Key key;
-  FillTestKey(key.alphabet, key.code_table);
-  return key;
-}
+using testing::TestKey;
 
 struct ExpectedProblem {
   KeyProblemKind kind;
@@ -52,7 +47,7 @@ void ExpectProblems(const std::vector<KeyProblem>& actual,
   }
 }
 
-TEST(KeyCheckTest, SoundKeyHasNoProblems) { EXPECT_TRUE(CheckKey(SoundKey()).empty()); }
+TEST(KeyCheckTest, SoundKeyHasNoProblems) { EXPECT_TRUE(CheckKey(TestKey()).empty()); }
 
 TEST(KeyCheckTest, NamesEachProblemWhereItIs) {
   using K = KeyProblemKind;
@@ -95,14 +90,14 @@ TEST(KeyCheckTest, NamesEachProblemWhereItIs) {
   };
   for (const BrokenKeyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Key key = SoundKey();
+    Key key = TestKey();
     c.break_key(key);
     ExpectProblems(CheckKey(key), c.expected);
   }
 }
 
 TEST(KeyCheckTest, DescriptionsNameRowsColumnsAndEntries) {
-  Key key = SoundKey();
+  Key key = TestKey();
   key.code_table[20][1] = key.code_table[2][3];
   key.alphabet[9] = T("a\tb");
   const std::vector<KeyProblem> problems = CheckKey(key);
@@ -153,7 +148,7 @@ TEST(KeyCheckTest, ChecksTheLibrariesInADirectory) {
        {K::kLibraryMalformed}},
       {"codes are not a library, alphabet has an empty entry",
        [&](const fs::path& d) {
-         Key key = SoundKey();
+         Key key = TestKey();
          key.alphabet[2].clear();
          WriteKeyLibraries(d, key, fs::perms::owner_read | fs::perms::owner_write);
          std::ofstream(d / code_name, std::ios::binary | std::ios::trunc) << "";
@@ -163,7 +158,7 @@ TEST(KeyCheckTest, ChecksTheLibrariesInADirectory) {
   for (const DirectoryCase& c : cases) {
     SCOPED_TRACE(c.name);
     TemporaryDirectory directory;
-    WriteKeyLibraries(directory.Path(), SoundKey(), fs::perms::owner_read | fs::perms::owner_write);
+    WriteKeyLibraries(directory.Path(), TestKey(), fs::perms::owner_read | fs::perms::owner_write);
     c.spoil(directory.Path());
     const std::vector<KeyProblem> problems =
         CheckKeyReading(directory.Path(), ReadKey(directory.Path()));
@@ -185,7 +180,7 @@ TEST(KeyCheckTest, LibraryProblemNamesTheFileAndTheDirectory) {
 
 TEST(KeyCheckTest, DirectoryCheckReadsTheKeyAsWritten) {
   TemporaryDirectory directory;
-  const Key key = SoundKey();
+  const Key key = TestKey();
   WriteKeyLibraries(directory.Path(), key,
                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   const KeyReading reading = ReadKey(directory.Path());

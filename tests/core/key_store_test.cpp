@@ -29,29 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
 
-Key OldKey() {
-  Key key;
-  FillTestKey(key.alphabet, key.code_table);
-  return key;
-}
-
-// Another sound key: the codes of rows 1 and 2 traded.
-Key NewKey() {
-  Key key = OldKey();
-  std::swap(key.code_table[1], key.code_table[2]);
-  return key;
-}
-
-// Every file in `directory` with its bytes.
-std::map<std::string, std::string> Snapshot(const fs::path& directory) {
-  std::map<std::string, std::string> files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
-  }
-  return files;
-}
-
 struct Step {
   KeyWriteStep step;
   std::string library;
@@ -60,12 +37,13 @@ struct Step {
 // The steps a successful write takes, in order.
 std::vector<Step> StepsOfWrite(bool over_old_pair) {
   const TemporaryDirectory directory;
-  if (over_old_pair) WriteKeyLibraries(directory.Path(), OldKey(), kOwnerOnly);
+  if (over_old_pair) WriteKeyLibraries(directory.Path(), TestKey(), kOwnerOnly);
   std::vector<Step> steps;
   SetKeyWriteStepHook([&steps](KeyWriteStep step, std::string_view library) {
     steps.push_back({step, std::string(library)});
   });
-  const KeyWriteResult result = WriteKeyPair(directory.Path(), NewKey(), kOwnerOnly, over_old_pair);
+  const KeyWriteResult result =
+      WriteKeyPair(directory.Path(), OtherTestKey(), kOwnerOnly, over_old_pair);
   SetKeyWriteStepHook({});
   EXPECT_EQ(result.outcome, KeyWriteOutcome::kWritten) << result.error;
   return steps;
@@ -119,15 +97,15 @@ TEST(KeyStoreTest, AFailureAtAnyStepLeavesTheOldPairAndNoTemporaryFile) {
       SCOPED_TRACE(std::string(over_old_pair ? "over an old pair, " : "into an empty directory, ") +
                    StepName(steps[k], k));
       const TemporaryDirectory directory;
-      if (over_old_pair) WriteKeyLibraries(directory.Path(), OldKey(), kOwnerOnly);
-      const auto before = Snapshot(directory.Path());
+      if (over_old_pair) WriteKeyLibraries(directory.Path(), TestKey(), kOwnerOnly);
+      const auto before = DirectoryFiles(directory.Path());
       ActAtStep(k, [] { throw std::system_error(ENOSPC, std::generic_category(), "injected"); });
       const KeyWriteResult result =
-          WriteKeyPair(directory.Path(), NewKey(), kOwnerOnly, over_old_pair);
+          WriteKeyPair(directory.Path(), OtherTestKey(), kOwnerOnly, over_old_pair);
       SetKeyWriteStepHook({});
       EXPECT_EQ(result.outcome, KeyWriteOutcome::kFailed);
       EXPECT_NE(result.error.find("No space left on device"), std::string::npos) << result.error;
-      EXPECT_EQ(Snapshot(directory.Path()), before);
+      EXPECT_EQ(DirectoryFiles(directory.Path()), before);
     }
   }
 }
@@ -147,21 +125,21 @@ TEST(KeyStoreTest, AnInterruptAtAnyStepTakesTheWriteBackAndEndsByTheSignal) {
         SCOPED_TRACE(std::string(c.name) + (over_old_pair ? " over an old pair, " : ", ") +
                      StepName(steps[k], k));
         const TemporaryDirectory directory;
-        if (over_old_pair) WriteKeyLibraries(directory.Path(), OldKey(), kOwnerOnly);
-        const auto before = Snapshot(directory.Path());
+        if (over_old_pair) WriteKeyLibraries(directory.Path(), TestKey(), kOwnerOnly);
+        const auto before = DirectoryFiles(directory.Path());
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
           ::signal(c.signal_number, SIG_DFL);
           ActAtStep(k, [&c] { ::raise(c.signal_number); });
-          WriteKeyPair(directory.Path(), NewKey(), kOwnerOnly, over_old_pair);
+          WriteKeyPair(directory.Path(), OtherTestKey(), kOwnerOnly, over_old_pair);
           ::_exit(0);  // the signal was lost: the parent sees a normal exit
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), c.signal_number);
-        EXPECT_EQ(Snapshot(directory.Path()), before);
+        EXPECT_EQ(DirectoryFiles(directory.Path()), before);
       }
     }
   }
@@ -170,20 +148,20 @@ TEST(KeyStoreTest, AnInterruptAtAnyStepTakesTheWriteBackAndEndsByTheSignal) {
 // A kill cannot be answered: what the directory holds then is refused or is
 // one of the two keys, and the next write removes what the killed one left.
 TEST(KeyStoreTest, AKillAtAnyStepLeavesNoMixedPairThatReadsAsSound) {
-  const std::string old_fingerprint = KeyFingerprint(OldKey());
-  const std::string new_fingerprint = KeyFingerprint(NewKey());
+  const std::string old_fingerprint = KeyFingerprint(TestKey());
+  const std::string new_fingerprint = KeyFingerprint(OtherTestKey());
   for (const bool over_old_pair : {false, true}) {
     const std::vector<Step> steps = StepsOfWrite(over_old_pair);
     for (std::size_t k = 0; k < steps.size(); ++k) {
       SCOPED_TRACE(std::string(over_old_pair ? "over an old pair, " : "into an empty directory, ") +
                    StepName(steps[k], k));
       const TemporaryDirectory directory;
-      if (over_old_pair) WriteKeyLibraries(directory.Path(), OldKey(), kOwnerOnly);
+      if (over_old_pair) WriteKeyLibraries(directory.Path(), TestKey(), kOwnerOnly);
       const pid_t child = ::fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
         ActAtStep(k, [] { ::raise(SIGKILL); });
-        WriteKeyPair(directory.Path(), NewKey(), kOwnerOnly, over_old_pair);
+        WriteKeyPair(directory.Path(), OtherTestKey(), kOwnerOnly, over_old_pair);
         ::_exit(0);
       }
       int status = 0;
@@ -192,10 +170,10 @@ TEST(KeyStoreTest, AKillAtAnyStepLeavesNoMixedPairThatReadsAsSound) {
       ExpectOldNewOrRefused(directory.Path(), old_fingerprint, new_fingerprint);
 
       const std::size_t leftovers = FindLeftoverTemporaries(directory.Path()).size();
-      const KeyWriteResult next = WriteKeyPair(directory.Path(), OldKey(), kOwnerOnly, true);
+      const KeyWriteResult next = WriteKeyPair(directory.Path(), TestKey(), kOwnerOnly, true);
       ASSERT_EQ(next.outcome, KeyWriteOutcome::kWritten) << next.error;
       EXPECT_EQ(next.removed_leftovers, leftovers);
-      EXPECT_EQ(Snapshot(directory.Path()).size(), 2u);
+      EXPECT_EQ(DirectoryFiles(directory.Path()).size(), 2u);
       EXPECT_TRUE(CheckKeyReading(directory.Path(), ReadKey(directory.Path())).empty());
     }
   }
@@ -203,13 +181,13 @@ TEST(KeyStoreTest, AKillAtAnyStepLeavesNoMixedPairThatReadsAsSound) {
 
 TEST(KeyStoreTest, WithoutReplaceAnExistingLibraryIsKeptAndNamed) {
   const TemporaryDirectory directory;
-  WriteKeyLibraries(directory.Path(), OldKey(), kOwnerOnly);
+  WriteKeyLibraries(directory.Path(), TestKey(), kOwnerOnly);
   fs::remove(directory.Path() / kCodeLibraryName);
-  const auto before = Snapshot(directory.Path());
-  const KeyWriteResult result = WriteKeyPair(directory.Path(), NewKey(), kOwnerOnly, false);
+  const auto before = DirectoryFiles(directory.Path());
+  const KeyWriteResult result = WriteKeyPair(directory.Path(), OtherTestKey(), kOwnerOnly, false);
   EXPECT_EQ(result.outcome, KeyWriteOutcome::kLibrariesExist);
   EXPECT_EQ(result.existing, std::vector<std::string>{std::string(kAlphabetLibraryName)});
-  EXPECT_EQ(Snapshot(directory.Path()), before);
+  EXPECT_EQ(DirectoryFiles(directory.Path()), before);
 }
 
 // Each library carries the fingerprint of the key it was written with, so
@@ -217,8 +195,8 @@ TEST(KeyStoreTest, WithoutReplaceAnExistingLibraryIsKeptAndNamed) {
 TEST(KeyStoreTest, LibrariesOfTwoPairsAreNamedAsDifferentKeys) {
   const TemporaryDirectory one;
   const TemporaryDirectory other;
-  WriteKeyLibraries(one.Path(), OldKey(), kOwnerOnly);
-  WriteKeyLibraries(other.Path(), NewKey(), kOwnerOnly);
+  WriteKeyLibraries(one.Path(), TestKey(), kOwnerOnly);
+  WriteKeyLibraries(other.Path(), OtherTestKey(), kOwnerOnly);
   EXPECT_TRUE(CheckKeyReading(one.Path(), ReadKey(one.Path())).empty());
 
   fs::copy_file(other.Path() / kCodeLibraryName, one.Path() / kCodeLibraryName,

@@ -1,5 +1,7 @@
 #include "tests/support/temporary_directory.h"
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -29,6 +31,22 @@ TemporaryDirectory::TemporaryDirectory() {
 TemporaryDirectory::~TemporaryDirectory() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);
+}
+
+std::map<std::string, std::string> DirectoryFiles(const fs::path& directory) {
+  std::map<std::string, std::string> files;
+  std::error_code error;
+  if (!fs::is_directory(directory, error)) return files;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    std::string& bytes = files[entry.path().filename().string()];
+    if (!entry.is_regular_file()) {
+      bytes = "(not a file)";
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
 }
 
 }  // namespace homofon::testing

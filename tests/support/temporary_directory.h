@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <string>
 #include <string_view>
 
 namespace homofon::testing {
@@ -20,5 +22,10 @@ class TemporaryDirectory {
  private:
   std::filesystem::path path_;
 };
+
+// Every entry of `directory` by name, with a file's bytes (anything else
+// reads "(not a file)"); empty when there is no such directory. Two of them
+// show whether a command changed anything there.
+std::map<std::string, std::string> DirectoryFiles(const std::filesystem::path& directory);
 
 }  // namespace homofon::testing

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "core/code_tables.h"
+#include "core/key.h"
 #include "core/text.h"
 
 namespace homofon::testing {
@@ -22,6 +24,20 @@ inline void FillTestKey(Alphabet& alphabet, CodeTable& code_table) {
       code_table[row][column] = T(code);
     }
   }
+}
+
+// FillTestKey's key as a whole.
+inline Key TestKey() {
+  Key key;
+  FillTestKey(key.alphabet, key.code_table);
+  return key;
+}
+
+// Another sound key, told apart from TestKey: the codes of rows 1 and 2 traded.
+inline Key OtherTestKey() {
+  Key key = TestKey();
+  std::swap(key.code_table[1], key.code_table[2]);
+  return key;
 }
 
 }  // namespace homofon::testing
