@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -65,21 +66,32 @@ CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
   }
   std::wstring command(line.begin(), line.end());
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = OpenInherited(in, GENERIC_READ, OPEN_EXISTING);
-  startup.hStdOutput = OpenInherited(out, GENERIC_WRITE, CREATE_ALWAYS);
-  startup.hStdError = OpenInherited(err, GENERIC_WRITE, CREATE_ALWAYS);
   PROCESS_INFORMATION process{};
-  const BOOL started = ::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                        nullptr, nullptr, &startup, &process);
-  ::CloseHandle(startup.hStdInput);
-  ::CloseHandle(startup.hStdOutput);
-  ::CloseHandle(startup.hStdError);
-  if (!started) {
-    throw std::runtime_error("cannot start " + program.string() + ": Windows error " +
-                             std::to_string(::GetLastError()));
+  // Under wine a new process now and then dies before its first instruction,
+  // and CreateProcess says ERROR_INTERNAL_ERROR, which Windows itself does
+  // not give for a program that exists: that start is tried again.
+  constexpr int kStartAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = OpenInherited(in, GENERIC_READ, OPEN_EXISTING);
+    startup.hStdOutput = OpenInherited(out, GENERIC_WRITE, CREATE_ALWAYS);
+    startup.hStdError = OpenInherited(err, GENERIC_WRITE, CREATE_ALWAYS);
+    const BOOL started = ::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
+                                          0, nullptr, nullptr, &startup, &process);
+    const DWORD error = started ? 0 : ::GetLastError();
+    ::CloseHandle(startup.hStdInput);
+    ::CloseHandle(startup.hStdOutput);
+    ::CloseHandle(startup.hStdError);
+    if (started) break;
+    if (error != ERROR_INTERNAL_ERROR || attempt == kStartAttempts) {
+      throw std::runtime_error("cannot start " + program.string() + ": Windows error " +
+                               std::to_string(error));
+    }
+    std::fprintf(stderr, "starting %s again after Windows error %lu\n", program.string().c_str(),
+                 error);
+    ::Sleep(100);
   }
   ::WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exit_code = 0;
