@@ -128,7 +128,8 @@ void StreamEncoder::NoteFirstLeftOut(const unsigned char* bytes, std::size_t fro
 void StreamEncoder::Character(char32_t c) {
   const std::uint8_t slot = index_.SlotOf(c);
   if (slot == 0) {
-    if (c < counts_.size()) {
+    if (c < EncodeIndex::kBasicPlane) {
+      if (c >= counts_.size()) counts_.resize(EncodeIndex::kBasicPlane);
       ++counts_[c];
     } else {
       ++other_left_out_[c];

@@ -63,11 +63,13 @@ class StreamEncoder final : public TextStream {
   std::vector<PackedCode> fast_codes_;
   // Every code as UTF-8, by row and column, for the general path.
   std::array<std::array<std::string, kCodeColumns>, kSymbolRows + 1> utf8_codes_;
-  // Characters of the basic plane by code point: below kFastRange every one
-  // the fast run read, above it those left out; LeftOut counts the ones that
-  // match no row. Characters beyond the basic plane that were left out stand
-  // in the map.
-  std::vector<std::uint64_t> counts_ = std::vector<std::uint64_t>(EncodeIndex::kBasicPlane);
+  // Characters by code point: below kFastRange every one the fast run read,
+  // above it those left out; LeftOut counts the ones that match no row. It
+  // grows to the whole basic plane only when a character above kFastRange is
+  // left out: half a megabyte touched at every start would cost a short text
+  // more than its encoding. Characters beyond the basic plane that were left
+  // out stand in the map.
+  std::vector<std::uint64_t> counts_ = std::vector<std::uint64_t>(kFastRange);
   std::unordered_map<char32_t, std::uint64_t> other_left_out_;
   std::optional<TextPosition> first_left_out_;
 };
