@@ -33,9 +33,15 @@ class DescriptorSink final : public ByteSink {
 // succeeded, so a failed run leaves OUT as it was. It is flushed to the disk
 // before the rename, so that OUT is never seen half written, even after a
 // crash of the machine; dropped without Commit, it is removed.
+//
+// OUT that is not a regular file (a device such as the null device, a named
+// pipe, a terminal) is never replaced: nothing can be put in its place, and a
+// renamed file would take the device's name. It is written to directly. When
+// OUT is a symbolic link, the file it leads to is replaced and the link stays.
 class ReplacementFile {
  public:
-  // Creates the new file in OUT's directory; on failure `error` says why.
+  // Creates the new file in OUT's directory, or opens OUT itself when it is
+  // not a regular file; on failure `error` says why.
   static std::optional<ReplacementFile> Create(const std::filesystem::path& target,
                                                std::string& error);
   ReplacementFile(ReplacementFile&& other) noexcept;
@@ -45,7 +51,7 @@ class ReplacementFile {
   int Descriptor() const { return fd_; }
   // Makes the written bytes OUT, with OUT's permissions when it existed (new
   // files as the umask allows); on failure `error` says why and OUT is as it
-  // was.
+  // was. Written directly, OUT is only closed.
   bool Commit(std::string& error);
 
  private:
@@ -53,7 +59,7 @@ class ReplacementFile {
       : target_(std::move(target)), temporary_(std::move(temporary)), fd_(fd) {}
 
   std::filesystem::path target_;
-  std::filesystem::path temporary_;
+  std::filesystem::path temporary_;  // empty when OUT is written directly
   int fd_ = -1;
 };
 

@@ -1,5 +1,5 @@
 // -o on Windows: a new file beside the target, flushed to the disk, then
-// moved over the target in one step.
+// moved over the target in one step; a device or a pipe is written directly.
 #include "cli/output_file.h"
 
 #include <fcntl.h>
@@ -23,10 +23,31 @@ std::string DescribeError(DWORD error) {
   return "Windows error " + std::to_string(error);
 }
 
+// Whether `target` exists and is something other than a file on a disk: a
+// device such as NUL or CON, or a pipe.
+bool IsDeviceOrPipe(const std::filesystem::path& target) {
+  // No access asked: this only looks, and does not stop another program's use.
+  const HANDLE handle =
+      ::CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const DWORD type = ::GetFileType(handle);
+  ::CloseHandle(handle);
+  return type != FILE_TYPE_DISK && type != FILE_TYPE_UNKNOWN;
+}
+
 }  // namespace
 
 std::optional<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& target,
                                                        std::string& error) {
+  if (IsDeviceOrPipe(target)) {
+    const int fd = ::_wopen(target.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0) {
+      error = std::strerror(errno);
+      return std::nullopt;
+    }
+    return ReplacementFile(target, {}, fd);
+  }
   const std::filesystem::path directory =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   // _O_EXCL refuses a name that is taken, so two runs never share a file; a
@@ -59,6 +80,12 @@ ReplacementFile::~ReplacementFile() {
 }
 
 bool ReplacementFile::Commit(std::string& error) {
+  if (temporary_.empty()) {
+    const bool closed = ::_close(fd_) == 0;
+    fd_ = -1;
+    if (!closed) error = std::strerror(errno);
+    return closed;
+  }
   // The new file has the access rules that the directory gives new files;
   // Windows keeps no mode to carry over from the old one.
   const bool flushed = ::_commit(fd_) == 0;

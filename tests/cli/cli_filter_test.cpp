@@ -4,6 +4,12 @@
 // process's own standard output run the built program.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <set>
 #include <string>
 #include <vector>
@@ -172,6 +178,67 @@ TEST_F(CliFilterTest, OutKeepsItsPermissionsWhenReplaced) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(ReadBytes(out).size(), 10u);  // three codes and a line break
 }
+
+#ifndef _WIN32
+// -o never puts a file in the place of a device or a pipe, and writes through
+// a symbolic link to the file that it leads to.
+TEST_F(CliFilterTest, OutThatIsNotARegularFileIsWrittenNotReplaced) {
+  const fs::path input = Write("in.txt", "abc");
+  const auto encode_to = [&](const fs::path& out) {
+    return RunInProcess({"encode", "--key", Key(), input.string(), "-o", out.string()});
+  };
+
+  // A named pipe: what the command writes comes out of it. The reading end
+  // is open first, without waiting, so the command's open finds a reader.
+  const fs::path pipe = work_ / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const InProcessRun to_pipe = encode_to(pipe);
+  char got[64];
+  const ssize_t size = ::read(reader, got, sizeof got);
+  ::close(reader);
+  EXPECT_EQ(to_pipe.exit_status, 0) << to_pipe.err;
+  EXPECT_EQ(size, 10);  // three codes and a line break
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+
+  // Links stay links; the file they lead to gets the output, made if missing.
+  const fs::path real = Write("real.txt", "old\n");
+  fs::create_symlink("real.txt", work_ / "link");
+  fs::create_symlink(work_ / "link", work_ / "link to link");
+  fs::create_symlink("new.txt", work_ / "dangling");
+  for (const char* link : {"link", "link to link", "dangling"}) {
+    const InProcessRun run = encode_to(work_ / link);
+    EXPECT_EQ(run.exit_status, 0) << link << ": " << run.err;
+    EXPECT_TRUE(fs::is_symlink(work_ / link)) << link;
+  }
+  EXPECT_EQ(ReadBytes(real).size(), 10u);
+  EXPECT_EQ(ReadBytes(work_ / "new.txt").size(), 10u);
+
+  // What cannot take the output is refused, and stays as it was.
+  fs::create_symlink("loop b", work_ / "loop a");
+  fs::create_symlink("loop a", work_ / "loop b");
+  fs::create_directory(work_ / "directory");
+  for (const char* out : {"loop a", "directory"}) {
+    const InProcessRun run = encode_to(work_ / out);
+    EXPECT_EQ(run.exit_status, 1) << out;
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << out << ": " << run.err;
+  }
+  EXPECT_TRUE(fs::is_symlink(work_ / "loop a"));
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(work_ / "directory")));
+  EXPECT_EQ(Names(work_.Path()),
+            (std::set<std::string>{"in.txt", "pipe", "real.txt", "link", "link to link", "dangling",
+                                   "new.txt", "loop a", "loop b", "directory"}));
+}
+#else
+// -o NUL writes to the null device; nothing takes its name.
+TEST_F(CliFilterTest, OutThatIsADeviceIsWrittenNotReplaced) {
+  const InProcessRun run =
+      RunInProcess({"encode", "--key", Key(), Write("in.txt", "abc").string(), "-o", "NUL"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+}
+#endif
 
 TEST_F(CliFilterTest, ReportsWhatWasLeftOutOnStandardError) {
   struct Case {
