@@ -19,4 +19,11 @@ void DescriptorSink::Write(std::string_view bytes) {
 
 bool DescriptorSink::ReaderGone() const { return error_ == EPIPE; }
 
+// What the move leaves behind owns nothing: its destructor closes and removes nothing.
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : target_(std::move(other.target_)), temporary_(std::move(other.temporary_)), fd_(other.fd_) {
+  other.fd_ = -1;
+  other.temporary_.clear();
+}
+
 }  // namespace homofon::cli

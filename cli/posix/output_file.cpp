@@ -62,12 +62,6 @@ std::optional<ReplacementFile> ReplacementFile::Create(const std::filesystem::pa
   return ReplacementFile(target, pattern, fd);
 }
 
-ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
-    : target_(std::move(other.target_)), temporary_(std::move(other.temporary_)), fd_(other.fd_) {
-  other.fd_ = -1;
-  other.temporary_.clear();
-}
-
 ReplacementFile::~ReplacementFile() {
   if (fd_ >= 0) ::close(fd_);
   if (!temporary_.empty()) ::unlink(temporary_.c_str());

@@ -68,12 +68,6 @@ std::optional<ReplacementFile> ReplacementFile::Create(const std::filesystem::pa
   return std::nullopt;
 }
 
-ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
-    : target_(std::move(other.target_)), temporary_(std::move(other.temporary_)), fd_(other.fd_) {
-  other.fd_ = -1;
-  other.temporary_.clear();
-}
-
 ReplacementFile::~ReplacementFile() {
   if (fd_ >= 0) ::_close(fd_);
   if (!temporary_.empty()) ::_wremove(temporary_.c_str());
