@@ -21,7 +21,12 @@ struct BuildOptions {
 };
 
 ExitStatus RunBuild(const BuildOptions& options) {
-  const std::optional<std::string> bytes = ReadSmallFile(PathFromUtf8(options.key_file), "a key file");
+  if (const ExitStatus usable = CheckKeyDirectoryForWriting(KeyDirectory(options.key));
+      usable != ExitStatus::kOk) {
+    return usable;
+  }
+  const std::optional<std::string> bytes =
+      ReadSmallFile(PathFromUtf8(options.key_file), "a key file");
   if (!bytes) return ExitStatus::kBadInput;
   const KeyParseResult parsed = ParseKeyText(*bytes);
   if (!parsed.ok) {

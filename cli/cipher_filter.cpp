@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,13 @@ constexpr std::size_t kReadSize = std::size_t{1} << 18;
 class InputFile {
  public:
   explicit InputFile(const std::string& name) : standard_(name == "-") {
+    // Said as it is, where some systems would open a directory and others
+    // only deny access to it.
+    std::error_code ignored;
+    if (!standard_ && std::filesystem::is_directory(PathFromUtf8(name), ignored)) {
+      error_ = EISDIR;
+      return;
+    }
     fd_ = standard_ ? kStandardInput : OpenForReading(name);
     error_ = fd_ < 0 ? errno : 0;
   }
@@ -75,9 +83,11 @@ std::string Describe(const StreamError& error) {
 
 void AddTotals(const TextStream& stream, const std::string& input, LeftOutTotals& totals) {
   if (const auto* encoder = dynamic_cast<const StreamEncoder*>(&stream)) {
+    // The most frequent first, so that they are the ones counted apart.
     for (const auto& left : encoder->MostLeftOut(SIZE_MAX)) {
-      totals.characters[left.character] += left.count;
+      AddLeftOut(totals, left.character, left.count);
     }
+    totals.other_characters += encoder->LeftOutTogether();
     return;
   }
   const auto& decoder = dynamic_cast<const StreamDecoder&>(stream);
@@ -117,7 +127,6 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
     return ExitStatus::kKeyProblem;
   }
   DescriptorSink sink(file ? file->Descriptor() : kStandardOutput);
-  const BrokenPipeAsError broken_pipe_as_error;
 
   const std::vector<std::string> inputs =
       options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
@@ -139,7 +148,8 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
     } else {
       stream = std::make_unique<StreamDecoder>(key.alphabet, key.code_table, sink, stream_options);
     }
-    ProgressLine progress(input.Descriptor(), !options.quiet);
+    ProgressLine progress(input.Descriptor(), file ? file->Descriptor() : kStandardOutput,
+                          !options.quiet);
     std::uint64_t done = 0;
     int read_error = 0;
     for (;;) {
@@ -162,8 +172,10 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
       return ExitStatus::kKeyProblem;
     }
     if (read_error != 0) {
+      // An input that cannot be read is the user's to mend, as one that does
+      // not open: a directory named by mistake, say.
       ReportError("cannot read " + name + ": " + std::strerror(read_error));
-      return ExitStatus::kKeyProblem;
+      return ExitStatus::kBadInput;
     }
     if (stream->Failed()) {
       ReportError(name + ", " + Describe(stream->Error()));
@@ -196,7 +208,8 @@ void AddFilterCommand(CLI::App& command, Direction direction, ExitStatus& status
       .add_option("-o,--output", options->output,
                   "Write to OUT, replacing it only when the whole command succeeds "
                   "(default: standard output)")
-      ->type_name("OUT");
+      ->type_name("OUT")
+      ->check(NotEmpty());
   command.add_flag("-q,--quiet", options->quiet,
                    "Say nothing about what was left out, and show no progress");
   command.add_flag("--strict", options->strict,

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "cli/filter_files.h"
 #include "core/program_directory.h"
 #include "core/utf8_path.h"
 
@@ -30,6 +31,16 @@ void AddKeyOption(CLI::App& command, std::string& directory) {
       ->check(NotEmpty());
 }
 
+namespace {
+
+void ReportNotADirectory(const std::filesystem::path& directory) {
+  ReportError(PathToUtf8(directory) +
+              " is not a directory; --key names the directory that holds the two key "
+              "libraries");
+}
+
+}  // namespace
+
 ExitStatus CheckKeyDirectoryForReading(const std::filesystem::path& directory) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(directory, error);
@@ -44,12 +55,23 @@ ExitStatus CheckKeyDirectoryForReading(const std::filesystem::path& directory) {
     return ExitStatus::kKeyProblem;
   }
   if (status.type() != std::filesystem::file_type::directory) {
-    ReportError(directory.string() +
-                " is not a directory; --key names the directory that holds the two key "
-                "libraries");
+    ReportNotADirectory(directory);
     return ExitStatus::kBadInput;
   }
   return ExitStatus::kOk;
+}
+
+ExitStatus CheckKeyDirectoryForWriting(const std::filesystem::path& directory) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(directory, error);
+  // A directory that cannot be looked at is left to the write, which names
+  // the system's reason.
+  if (status.type() == std::filesystem::file_type::not_found ||
+      status.type() == std::filesystem::file_type::directory || error) {
+    return ExitStatus::kOk;
+  }
+  ReportNotADirectory(directory);
+  return ExitStatus::kBadInput;
 }
 
 ExitStatus FinishStandardOutput(ExitStatus status) {
@@ -61,8 +83,13 @@ ExitStatus FinishStandardOutput(ExitStatus status) {
   errno = 0;
   std::cout.flush();
   const bool flushed = std::fflush(stdout) == 0;
-  const int error = errno != 0 ? errno : failed_earlier ? earlier_error : 0;
+  const int error = WriteErrorNumber(errno != 0 ? errno : failed_earlier ? earlier_error : 0);
   if (flushed && !std::ferror(stdout) && std::cout.good()) return status;
+  if (error == EPIPE) {
+    std::clearerr(stdout);
+    std::cout.clear();
+    return status;
+  }
   ReportError(std::string("cannot write standard output: ") +
               (error != 0 ? std::strerror(error) : "a write failed"));
   std::clearerr(stdout);

@@ -45,9 +45,15 @@ const CLI::Validator& NotEmpty();
 // that is not a directory, kKeyProblem for one that is missing; else kOk.
 ExitStatus CheckKeyDirectoryForReading(const std::filesystem::path& directory);
 
+// For the commands that write a key: a directory that is missing is made, but
+// a path that names something else is a usage error, as for the readers.
+// Reports and answers kBadInput for it; else kOk.
+ExitStatus CheckKeyDirectoryForWriting(const std::filesystem::path& directory);
+
 // The end of every run: whatever went to standard output must have reached
 // it. When it did not, reports "cannot write standard output: <reason>" and
-// answers kKeyProblem; otherwise `status`.
+// answers kKeyProblem; otherwise `status`. A reader that has gone (`| head`)
+// wanted no more: that is no failure, and `status` stands.
 ExitStatus FinishStandardOutput(ExitStatus status);
 
 // The directory named by --key, or without it the one the window reads: the

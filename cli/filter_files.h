@@ -30,17 +30,23 @@ std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size);
 // reader of a pipe has gone.
 std::ptrdiff_t WriteSome(int fd, std::string_view bytes);
 
+// The errno of a write that has just failed, or EPIPE when the system says
+// that the reader of a pipe has gone, whatever number its C runtime gave.
+int WriteErrorNumber(int error_number);
+
 // The size of the regular file open as `fd`; nothing for a pipe, a device or
 // a terminal, whose end is not known in advance.
 std::optional<std::uint64_t> RegularFileSize(int fd);
 
-// Whether standard error is a terminal that can take a line rewritten in
-// place ("\r" and "erase to the end of the line").
-bool StandardErrorIsTerminal();
+// Whether `terminal_fd` is a terminal that can take a line rewritten in
+// place ("\r" and "erase to the end of the line") while `output_fd` does not
+// write to that same terminal: a line rewritten there would land in the
+// middle of the output.
+bool IsTerminalApartFrom(int terminal_fd, int output_fd);
 
 // A write to a pipe whose reader has gone would end the process with a
 // signal where the system sends one; while this lives, the write fails with
-// EPIPE instead, which the filter takes as a quiet end.
+// EPIPE instead, which every command takes as a quiet end.
 class BrokenPipeAsError {
  public:
   BrokenPipeAsError();

@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/command_support.h"
+#include "cli/filter_files.h"
 #include "cli/subcommands.h"
 
 namespace homofon::cli {
@@ -62,6 +63,9 @@ int RunHomofonCli(int argc, const char* const* argv) {
   app.require_subcommand(1);
   app.footer(kExitStatusFooter);
 
+  // A reader that stops early is a quiet end for every command, never a death
+  // by signal.
+  const BrokenPipeAsError broken_pipe_as_error;
   ExitStatus status = ExitStatus::kOk;
   RegisterEncodeCommand(app, status);
   RegisterDecodeCommand(app, status);

@@ -26,6 +26,10 @@ struct KeygenOptions {
 };
 
 ExitStatus RunKeygen(const KeygenOptions& options) {
+  if (const ExitStatus usable = CheckKeyDirectoryForWriting(KeyDirectory(options.key));
+      usable != ExitStatus::kOk) {
+    return usable;
+  }
   const CodeCharsParse code_chars = ParseCodeChars(options.code_chars);
   if (!code_chars.characters) {
     ReportError("--code-chars: " + code_chars.error);

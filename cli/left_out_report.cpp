@@ -37,9 +37,19 @@ std::string ShowCharacter(char32_t c) {
   return "'" + EncodeUtf8(Text(1, c)) + "'";
 }
 
+void AddLeftOut(LeftOutTotals& totals, char32_t c, std::uint64_t count) {
+  if (const auto counted = totals.characters.find(c); counted != totals.characters.end()) {
+    counted->second += count;
+  } else if (totals.characters.size() < kCountedCharacters) {
+    totals.characters.emplace(c, count);
+  } else {
+    totals.other_characters += count;
+  }
+}
+
 std::optional<std::string> FormatLeftOut(const LeftOutTotals& totals, bool several_inputs) {
   std::vector<std::string> parts;
-  std::uint64_t characters = 0;
+  std::uint64_t characters = totals.other_characters;
   for (const auto& [c, count] : totals.characters) characters += count;
   if (characters > 0) {
     std::vector<std::pair<char32_t, std::uint64_t>> most(totals.characters.begin(),
@@ -51,7 +61,7 @@ std::optional<std::string> FormatLeftOut(const LeftOutTotals& totals, bool sever
       if (i > 0) part += ", ";
       part += ShowCharacter(most[i].first) + " (" + std::to_string(most[i].second) + ")";
     }
-    if (most.size() > kReportedCharacters) part += ", ...";
+    if (most.size() > kReportedCharacters || totals.other_characters > 0) part += ", ...";
     parts.push_back(part);
   }
   if (totals.unmatched_groups > 0 && totals.first_unmatched) {

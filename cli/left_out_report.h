@@ -17,8 +17,10 @@ struct InputPlace {
 
 // What the cipher left out over all inputs of one run.
 struct LeftOutTotals {
-  // encode: characters outside the alphabet, by character.
+  // encode: characters outside the alphabet, by character, at most
+  // kCountedCharacters of them; the others are counted together.
   std::map<char32_t, std::uint64_t> characters;
+  std::uint64_t other_characters = 0;
   // decode: groups that match no code, and lines that end in an incomplete
   // group.
   std::uint64_t unmatched_groups = 0;
@@ -26,6 +28,14 @@ struct LeftOutTotals {
   std::uint64_t incomplete_groups = 0;
   std::optional<InputPlace> first_incomplete;
 };
+
+// How many distinct characters the totals count each on its own: enough for
+// any text in a few scripts, and a bound on the memory of any other.
+inline constexpr std::size_t kCountedCharacters = 4096;
+
+// Adds `count` of character `c` to the totals, counted apart while there is
+// room, together with the others after.
+void AddLeftOut(LeftOutTotals& totals, char32_t c, std::uint64_t count);
 
 // How many of the most frequent characters the report names.
 inline constexpr std::size_t kReportedCharacters = 3;

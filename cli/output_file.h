@@ -1,11 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/byte_sink.h"
+#include "core/interrupt_cleanup.h"
 
 namespace homofon::cli {
 
@@ -32,16 +34,28 @@ class DescriptorSink final : public ByteSink {
 // -o OUT: a new file beside OUT that replaces it only when the whole command
 // succeeded, so a failed run leaves OUT as it was. It is flushed to the disk
 // before the rename, so that OUT is never seen half written, even after a
-// crash of the machine; dropped without Commit, it is removed.
+// crash of the machine; dropped without Commit, or when the program is
+// interrupted, it is removed. The replacement keeps OUT's mode, and its owner
+// and group as far as the system lets this user give them.
 //
-// OUT that is not a regular file (a device such as the null device, a named
-// pipe, a terminal) is never replaced: nothing can be put in its place, and a
-// renamed file would take the device's name. It is written to directly. When
-// OUT is a symbolic link, the file it leads to is replaced and the link stays.
+// Some OUTs are written to directly, as a shell's `>` would, because nothing
+// can be put in their place: a device such as the null device, a named pipe,
+// a terminal, and a file that is already open as one of this program's
+// standard streams (`/dev/stdout`, `/proc/self/fd/1`, or the very file that
+// standard output was sent to), which is written through that stream at its
+// position, so that what the shell wrote there before and after stays. When
+// OUT is a symbolic link, the file it leads to is replaced and the link
+// stays.
+//
+// Refused, as a shell's `>` would refuse them: an OUT that this user may not
+// write. Refused as well: a file with other names (hard links), which a new
+// file would part from them, and which could only be written in place,
+// where a failed run would leave it half written.
 class ReplacementFile {
  public:
-  // Creates the new file in OUT's directory, or opens OUT itself when it is
-  // not a regular file; on failure `error` says why.
+  // Creates the new file in OUT's directory, or opens OUT itself (or the
+  // standard stream it names) when it is written directly; on failure `error`
+  // says why.
   static std::optional<ReplacementFile> Create(const std::filesystem::path& target,
                                                std::string& error);
   ReplacementFile(ReplacementFile&& other) noexcept;
@@ -55,12 +69,12 @@ class ReplacementFile {
   bool Commit(std::string& error);
 
  private:
-  ReplacementFile(std::filesystem::path target, std::filesystem::path temporary, int fd)
-      : target_(std::move(target)), temporary_(std::move(temporary)), fd_(fd) {}
+  ReplacementFile(std::filesystem::path target, std::filesystem::path temporary, int fd);
 
   std::filesystem::path target_;
   std::filesystem::path temporary_;  // empty when OUT is written directly
   int fd_ = -1;
+  std::unique_ptr<RemovedOnInterrupt> removal_;  // of the temporary file
 };
 
 }  // namespace homofon::cli

@@ -27,8 +27,8 @@ bool ShouldShowProgress(bool stderr_is_terminal, bool input_is_regular_file,
   return estimated_total > kWorthShowingSeconds;
 }
 
-ProgressLine::ProgressLine(int input_fd, bool enabled) {
-  if (!enabled || !StandardErrorIsTerminal()) return;
+ProgressLine::ProgressLine(int input_fd, int output_fd, bool enabled) {
+  if (!enabled || !IsTerminalApartFrom(kStandardError, output_fd)) return;
   const std::optional<std::uint64_t> size = RegularFileSize(input_fd);
   possible_ = size && *size > 0;
   total_ = size.value_or(0);

@@ -6,9 +6,9 @@
 namespace homofon::cli {
 
 // Whether a run deserves a progress line: standard error is a terminal that a
-// person watches, the input is a regular file whose size is known, and at the
-// pace so far (after a moment to measure it) the whole would take more than
-// about a second. Never in a pipe or a file, where it would only be noise.
+// person watches (and the output goes elsewhere), the input is a regular file whose size is known,
+// and at the pace so far (after a moment to measure it) the whole would take more than about a
+// second. Never in a pipe or a file, where it would only be noise.
 bool ShouldShowProgress(bool stderr_is_terminal, bool input_is_regular_file,
                         std::uint64_t total_bytes, std::uint64_t done_bytes, double seconds);
 
@@ -17,8 +17,14 @@ bool ShouldShowProgress(bool stderr_is_terminal, bool input_is_regular_file,
 // the end.
 class ProgressLine {
  public:
-  // `input_fd` is the input being read, `enabled` false to keep silent.
-  ProgressLine(int input_fd, bool enabled);
+  // `input_fd` is the input being read, `output_fd` where its output goes
+  // (no line when that is the terminal of standard error too), `enabled`
+  // false to keep silent.
+  ProgressLine(int input_fd, int output_fd, bool enabled);
+
+  // Whether the line may appear at all (it then waits for the pace to say
+  // that the run is long).
+  bool Possible() const { return possible_; }
   ~ProgressLine() { Clear(); }
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;

@@ -131,8 +131,12 @@ void StreamEncoder::Character(char32_t c) {
     if (c < EncodeIndex::kBasicPlane) {
       if (c >= counts_.size()) counts_.resize(EncodeIndex::kBasicPlane);
       ++counts_[c];
+    } else if (const auto counted = other_left_out_.find(c); counted != other_left_out_.end()) {
+      ++counted->second;
+    } else if (other_left_out_.size() < kCountedApartBeyondBasicPlane) {
+      other_left_out_.emplace(c, 1);
     } else {
-      ++other_left_out_[c];
+      ++left_out_together_;
     }
     if (!first_left_out_) first_left_out_ = Here();
     if (strict_) Fail(StreamFault::kLeftOut, Here());
@@ -148,6 +152,7 @@ void StreamEncoder::Character(char32_t c) {
 Tally StreamEncoder::LeftOut() const {
   Tally tally;
   tally.first = first_left_out_;
+  tally.count = left_out_together_;
   for (const LeftOutCharacter& left : AllLeftOut()) tally.count += left.count;
   return tally;
 }

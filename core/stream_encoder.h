@@ -31,11 +31,20 @@ class StreamEncoder final : public TextStream {
     friend bool operator==(const LeftOutCharacter&, const LeftOutCharacter&) = default;
   };
 
+  // How many distinct characters beyond the basic plane are counted each on
+  // its own; those that come after are counted together, so that a text of
+  // a million different emoji costs no more memory than one of a few.
+  static constexpr std::size_t kCountedApartBeyondBasicPlane = 4096;
+
   // Characters that equal no alphabet entry, and where the first stood.
   Tally LeftOut() const;
   // The `how_many` characters left out most often, the most frequent first
-  // (equal counts in code point order).
+  // (equal counts in code point order), among those counted each on its own.
   std::vector<LeftOutCharacter> MostLeftOut(std::size_t how_many) const;
+  // Characters left out that were counted together, not each on its own:
+  // those beyond the basic plane that came after the first
+  // kCountedApartBeyondBasicPlane distinct ones.
+  std::uint64_t LeftOutTogether() const { return left_out_together_; }
 
  private:
   // A code of up to three bytes, padded to four, its length in the last: one
@@ -68,9 +77,10 @@ class StreamEncoder final : public TextStream {
   // grows to the whole basic plane only when a character above kFastRange is
   // left out: half a megabyte touched at every start would cost a short text
   // more than its encoding. Characters beyond the basic plane that were left
-  // out stand in the map.
+  // out stand in the map, up to its bound, and in left_out_together_ after.
   std::vector<std::uint64_t> counts_ = std::vector<std::uint64_t>(kFastRange);
   std::unordered_map<char32_t, std::uint64_t> other_left_out_;
+  std::uint64_t left_out_together_ = 0;
   std::optional<TextPosition> first_left_out_;
 };
 

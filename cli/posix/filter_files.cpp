@@ -31,13 +31,25 @@ std::ptrdiff_t WriteSome(int fd, std::string_view bytes) {
   }
 }
 
+int WriteErrorNumber(int error_number) { return error_number; }
+
 std::optional<std::uint64_t> RegularFileSize(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return std::nullopt;
   return static_cast<std::uint64_t>(info.st_size);
 }
 
-bool StandardErrorIsTerminal() { return ::isatty(kStandardError) == 1; }
+bool IsTerminalApartFrom(int terminal_fd, int output_fd) {
+  struct stat terminal {};
+  struct stat output {};
+  if (::isatty(terminal_fd) != 1 || ::fstat(terminal_fd, &terminal) != 0) return false;
+  if (::isatty(output_fd) != 1 || ::fstat(output_fd, &output) != 0) return true;
+  // /dev/tty is the controlling terminal under another name.
+  struct stat controlling {};
+  const bool output_is_controlling =
+      ::stat("/dev/tty", &controlling) == 0 && output.st_rdev == controlling.st_rdev;
+  return output.st_rdev != terminal.st_rdev && !output_is_controlling;
+}
 
 BrokenPipeAsError::BrokenPipeAsError() : previous_(std::signal(SIGPIPE, SIG_IGN)) {}
 BrokenPipeAsError::~BrokenPipeAsError() { std::signal(SIGPIPE, previous_); }

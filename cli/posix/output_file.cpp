@@ -1,5 +1,5 @@
-// -o on POSIX: mkstemp beside the target, fsync, rename; a device or a pipe
-// is written directly.
+// -o on POSIX: mkstemp beside the target, fsync, rename; a device, a pipe or
+// a standard stream is written directly.
 #include "cli/output_file.h"
 
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace homofon::cli {
 
@@ -30,18 +31,106 @@ std::optional<std::filesystem::path> LinkDestination(const std::filesystem::path
   return std::nullopt;
 }
 
+// The descriptor that `named` stands for by its very name: 1 for
+// /dev/stdout, N for /dev/fd/N or /proc/self/fd/N. Opening such a name would
+// start a new reading of the file from its beginning, or, where it leads to
+// a file, lead the caller to replace it.
+std::optional<int> DescriptorNamed(const std::filesystem::path& named) {
+  const std::string name = named.lexically_normal().string();
+  if (name == "/dev/stdin") return 0;
+  if (name == "/dev/stdout") return 1;
+  if (name == "/dev/stderr") return 2;
+  for (const std::string& prefix :
+       {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+        std::string("/proc/thread-self/fd/"), "/proc/" + std::to_string(::getpid()) + "/fd/"}) {
+    if (!name.starts_with(prefix)) continue;
+    const std::string number = name.substr(prefix.size());
+    if (number.empty() || number.size() > 9 ||
+        number.find_first_not_of("0123456789") != std::string::npos) {
+      return std::nullopt;
+    }
+    return std::stoi(number);
+  }
+  return std::nullopt;
+}
+
+// The standard stream (1 or 2) that is open on the same file as `file`.
+std::optional<int> StandardStreamOn(const struct stat& file) {
+  for (const int fd : {1, 2}) {
+    struct stat stream {};
+    if (::fstat(fd, &stream) == 0 && stream.st_dev == file.st_dev && stream.st_ino == file.st_ino) {
+      return fd;
+    }
+  }
+  return std::nullopt;
+}
+
+// A descriptor of its own for writing through the open descriptor `fd`: the
+// same open file, so that writes go on from its position, in its mode of
+// appending.
+std::optional<int> WriteThrough(int fd, std::string& error) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+    error = flags < 0 ? std::strerror(errno) : "it is open for reading only";
+    return std::nullopt;
+  }
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  return copy;
+}
+
+// Gives the file open as `fd` the owner and group of `old`, as far as this
+// user may: root keeps both; anyone else keeps at least a group that they
+// belong to. What cannot be kept is not a failure: a shell's `>` keeps the
+// file, and the owner, that was there, but a new file is the writer's.
+void KeepOwner(int fd, const struct stat& old) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0 || (now.st_uid == old.st_uid && now.st_gid == old.st_gid)) return;
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
+  if (now.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // The group stays the writer's.
+  }
+}
+
 }  // namespace
 
 std::optional<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& named,
                                                        std::string& error) {
+  if (const std::optional<int> stream = DescriptorNamed(named);
+      stream && ::fcntl(*stream, F_GETFD) >= 0) {
+    const std::optional<int> fd = WriteThrough(*stream, error);
+    if (!fd) return std::nullopt;
+    return ReplacementFile(named, {}, *fd);
+  }
   struct stat existing {};
-  if (::stat(named.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+  const bool exists = ::stat(named.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
     const int fd = ::open(named.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
       error = std::strerror(errno);
       return std::nullopt;
     }
     return ReplacementFile(named, {}, fd);
+  }
+  if (exists) {
+    if (const std::optional<int> stream = StandardStreamOn(existing)) {
+      const std::optional<int> fd = WriteThrough(*stream, error);
+      if (!fd) return std::nullopt;
+      return ReplacementFile(named, {}, *fd);
+    }
+    if (::faccessat(AT_FDCWD, named.c_str(), W_OK, AT_EACCESS) != 0) {
+      error = std::strerror(errno);
+      return std::nullopt;
+    }
+    if (existing.st_nlink > 1) {
+      error =
+          "it has other names (hard links), which a new file in its place would not have; "
+          "remove them first, or write to another file";
+      return std::nullopt;
+    }
   }
   const std::optional<std::filesystem::path> destination = LinkDestination(named);
   if (!destination) {
@@ -78,6 +167,7 @@ bool ReplacementFile::Commit(std::string& error) {
   mode_t mode = 0;
   if (::stat(target_.c_str(), &existing) == 0) {
     mode = existing.st_mode & 07777;
+    KeepOwner(fd_, existing);
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -91,6 +181,7 @@ bool ReplacementFile::Commit(std::string& error) {
     return false;
   }
   temporary_.clear();
+  removal_->Release();
   return true;
 }
 

@@ -52,7 +52,17 @@ std::ptrdiff_t WriteSome(int fd, std::string_view bytes) {
     }
     return static_cast<std::ptrdiff_t>(bytes.size());
   }
-  return ::_write(fd, bytes.data(), Clamp(bytes.size()));
+  const int written = ::_write(fd, bytes.data(), Clamp(bytes.size()));
+  if (written < 0) errno = WriteErrorNumber(errno);
+  return written;
+}
+
+int WriteErrorNumber(int error_number) {
+  // The C runtime reports a pipe whose reader has closed its end as EINVAL;
+  // the system's own error says what happened.
+  const DWORD system_error = ::GetLastError();
+  if (system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE) return EPIPE;
+  return error_number;
 }
 
 std::optional<std::uint64_t> RegularFileSize(int fd) {
@@ -65,10 +75,13 @@ std::optional<std::uint64_t> RegularFileSize(int fd) {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
-bool StandardErrorIsTerminal() {
+bool IsTerminalApartFrom(int terminal_fd, int output_fd) {
+  // A process has one console: output that goes to a console goes to that
+  // of the terminal too.
+  if (IsConsole(reinterpret_cast<HANDLE>(::_get_osfhandle(output_fd)))) return false;
   // The progress line erases with an escape sequence, which a console obeys
   // only once asked to; one that refuses shows no progress line.
-  const HANDLE handle = ::GetStdHandle(STD_ERROR_HANDLE);
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(terminal_fd));
   DWORD mode = 0;
   if (!IsConsole(handle) || !::GetConsoleMode(handle, &mode)) return false;
   return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||

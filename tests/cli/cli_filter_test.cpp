@@ -6,14 +6,22 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 #endif
 
 #include <set>
 #include <string>
 #include <vector>
 
+#include "cli/filter_files.h"
 #include "cli/homofon_cli.h"
 #include "cli/left_out_report.h"
 #include "cli/progress_line.h"
@@ -229,6 +237,208 @@ TEST_F(CliFilterTest, OutThatIsNotARegularFileIsWrittenNotReplaced) {
   EXPECT_EQ(Names(work_.Path()),
             (std::set<std::string>{"in.txt", "pipe", "real.txt", "link", "link to link", "dangling",
                                    "new.txt", "loop a", "loop b", "directory"}));
+}
+
+// A name for one of the program's own open streams, or the file that one of
+// them was sent to, is written through that stream at its position: what
+// the shell wrote to the file before and after the command stays.
+TEST_F(CliFilterTest, OutNamingAnOpenStreamIsWrittenThroughIt) {
+  struct Case {
+    const char* name;
+    std::string script;  // CLI runs the command with -o; OUT is the file
+  };
+  const Case cases[] = {
+      {"/dev/stdout, appended", "{ echo shell1; CLI -o /dev/stdout; echo shell2; } >> OUT"},
+      {"/proc/self/fd/1, appended", "{ echo shell1; CLI -o /proc/self/fd/1; echo shell2; } >> OUT"},
+      {"/dev/fd/1, appended", "{ echo shell1; CLI -o /dev/fd/1; echo shell2; } >> OUT"},
+      {"/dev/stderr, appended",
+       "{ echo shell1 >&2; CLI -o /dev/stderr; echo shell2 >&2; } 2>> OUT"},
+      {"/dev/fd/3, appended", "{ echo shell1 >&3; CLI -o /dev/fd/3; echo shell2 >&3; } 3>> OUT"},
+      {"the file itself, appended", "{ echo shell1; CLI -o OUT; echo shell2; } >> OUT"},
+      {"/dev/stdout, truncated",
+       "{ echo before; echo shell1; CLI -o /dev/stdout; echo shell2; } > OUT"},
+  };
+  const fs::path input = Write("in.txt", "abc");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path out = Write("out.txt", "before\n");
+    std::string script = c.script;
+    for (const auto& [token, value] :
+         {std::pair<std::string, std::string>{"CLI", "\"$0\" encode --quiet --key \"$1\" \"$2\""},
+          {"OUT", "\"$3\""}}) {
+      for (std::size_t at; (at = script.find(token)) != std::string::npos;) {
+        script.replace(at, token.size(), value);
+      }
+    }
+    script = "set -o pipefail; " + script + "; echo \"status $?\"";
+    const CliRun run = RunProgram(
+        "/bin/bash", {"-c", script, CliPath().string(), Key(), input.string(), out.string()});
+    EXPECT_EQ(run.out, "status 0\n") << run.err;
+    const std::string written = ReadBytes(out);
+    ASSERT_EQ(written.size(), 7u + 7u + 10u + 7u) << written;
+    EXPECT_EQ(written.substr(0, 14), "before\nshell1\n");
+    EXPECT_EQ(written.substr(24), "shell2\n");
+    EXPECT_EQ(Names(work_.Path()), (std::set<std::string>{"in.txt", "out.txt"}));
+  }
+}
+
+// As a shell's `>`: a file that the user may not write is refused. A file
+// with other names is refused too, rather than parted from them or written
+// in place, where a failed run would leave it half written.
+TEST_F(CliFilterTest, OutThatMayNotBeWrittenOrHasOtherNamesIsRefused) {
+  const fs::path input = Write("in.txt", "abc");
+  const fs::path linked = Write("linked.txt", "old\n");
+  fs::create_hard_link(linked, work_ / "other name.txt");
+  const InProcessRun run =
+      RunInProcess({"encode", "--key", Key(), input.string(), "-o", linked.string()});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_NE(run.err.find("cannot write " + linked.string() + ": it has other names (hard links)"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadBytes(linked), "old\n");
+  EXPECT_EQ(fs::hard_link_count(linked), 2u);
+
+  // Root may write anything; the program then runs as nobody, in a directory
+  // that nobody owns.
+  const fs::path read_only = Write("read-only.txt", "old\n");
+  fs::permissions(read_only, fs::perms::owner_read | fs::perms::group_read);
+  std::vector<std::string> args = {"encode",       "--key", Key(),
+                                   input.string(), "-o",    read_only.string()};
+  fs::path program = CliPath();
+  if (::geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    for (const fs::path& path : {work_.Path(), read_only, input, key_dir_.Path(),
+                                 key_dir_ / kAlphabetLibraryName, key_dir_ / kCodeLibraryName}) {
+      ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
+    }
+    args.insert(args.begin(),
+                {"--reuid=65534", "--regid=65534", "--clear-groups", CliPath().string()});
+    program = "/usr/bin/setpriv";
+  }
+  const CliRun refused = RunProgram(program, args);
+  EXPECT_EQ(refused.exit_status, 1) << refused.err;
+  EXPECT_EQ(refused.err,
+            "homofon-cli: cannot write " + read_only.string() + ": Permission denied\n");
+  EXPECT_EQ(ReadBytes(read_only), "old\n");
+  EXPECT_EQ(Names(work_.Path()),
+            (std::set<std::string>{"in.txt", "linked.txt", "other name.txt", "read-only.txt"}));
+}
+
+// Replaced by root, a file keeps its owner and group, as a shell's `>` keeps
+// the file itself.
+TEST_F(CliFilterTest, OutKeepsItsOwnerAndGroupWhenRootReplacesIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  const fs::path out = Write("out.txt", "old\n");
+  ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(
+      RunInProcess({"encode", "--key", Key(), Write("in.txt", "abc").string(), "-o", out.string()})
+          .exit_status,
+      0);
+  struct stat replaced {};
+  ASSERT_EQ(::stat(out.c_str(), &replaced), 0);
+  EXPECT_EQ(replaced.st_uid, 65534u);
+  EXPECT_EQ(replaced.st_gid, 65534u);
+  EXPECT_EQ(ReadBytes(out).size(), 10u);
+}
+
+// Ctrl+C, SIGTERM or SIGHUP in the middle of a run leave OUT as it was and
+// nothing beside it; the program ends by the signal.
+TEST_F(CliFilterTest, AnInterruptRemovesTheNewFileBesideOut) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    const TemporaryDirectory directory;
+    const fs::path out = directory / "out.txt";
+    WriteBytes(out, "old\n");
+    const fs::path fifo = directory / "input";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string cli = CliPath().string();
+    std::vector<std::string> args = {cli,           "encode", "--key",     Key(),
+                                     fifo.string(), "-o",     out.string()};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, signal_number);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, cli.c_str(), nullptr, &attributes, argv.data(), environ), 0);
+    posix_spawnattr_destroy(&attributes);
+    // Some input, and the writer kept open: the command waits for more with
+    // its new file made.
+    const int writer = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "abc\n", 4), 4);
+    for (int wait = 0; wait < 500 && Names(directory.Path()).size() < 3; ++wait) ::usleep(10000);
+    EXPECT_EQ(Names(directory.Path()).size(), 3u);
+    ::kill(pid, signal_number);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(writer);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(Names(directory.Path()), (std::set<std::string>{"input", "out.txt"}));
+    EXPECT_EQ(ReadBytes(out), "old\n");
+  }
+}
+
+// The progress line is rewritten in place on the terminal of standard
+// error; output that goes to that terminal too would have it in its middle.
+TEST(CliProgressTest, ShownOnlyOnATerminalThatTheOutputDoesNotGoTo) {
+  int master = -1;
+  int terminal = -1;
+  int other_master = -1;
+  int other_terminal = -1;
+  ASSERT_EQ(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(::openpty(&other_master, &other_terminal, nullptr, nullptr, nullptr), 0);
+  const TemporaryDirectory directory;
+  const int file = ::open((directory / "out").c_str(), O_WRONLY | O_CREAT, 0600);
+  const int same_terminal = ::open(::ttyname(terminal), O_WRONLY | O_NOCTTY);
+  ASSERT_GE(file, 0);
+  ASSERT_GE(same_terminal, 0);
+  EXPECT_FALSE(cli::IsTerminalApartFrom(terminal, terminal));
+  EXPECT_FALSE(cli::IsTerminalApartFrom(terminal, same_terminal));
+  EXPECT_TRUE(cli::IsTerminalApartFrom(terminal, file));
+  EXPECT_TRUE(cli::IsTerminalApartFrom(terminal, other_terminal));
+  EXPECT_FALSE(cli::IsTerminalApartFrom(file, other_terminal));
+  for (const int fd : {master, terminal, other_master, other_terminal, file, same_terminal}) {
+    ::close(fd);
+  }
+}
+
+// What was left out is counted in bounded memory: a text of a million
+// different characters beyond the basic plane (4 MB) once took 130 MB.
+TEST_F(CliFilterTest, WhatWasLeftOutIsCountedInBoundedMemory) {
+  std::string text;
+  for (char32_t c = 0x10000; c < 0x10000 + 1000000; ++c) text += EncodeUtf8(Text(1, c));
+  const fs::path input = Write("in.txt", text);
+  const std::string cli = CliPath().string();
+  std::vector<std::string> args = {
+      cli, "encode", "--key", Key(), input.string(), "-o", (work_ / "out.txt").string()};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  const fs::path err = work_ / "err";
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT, 0600);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, cli.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  struct rusage usage {};
+  ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadBytes(err).rfind("homofon-cli: left out 1000000 characters not in the alphabet: '" +
+                                     EncodeUtf8(Text(1, 0x10000)) + "' (1), ",
+                                 0),
+            0u)
+      << ReadBytes(err);
+  EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "KiB at the peak";
 }
 #else
 // -o NUL writes to the null device; nothing takes its name.

@@ -221,6 +221,107 @@ TEST(CliRefusalTest, BadFilesAndArgumentsAreUsageErrors) {
   }
 }
 
+// One rule for every command: 2 for what the user gave that cannot be used
+// (an input or a --key that is not what it must be, an empty name), 1 for a
+// key or an output that failed, 0 when done; a reader that stops early
+// (`| head`) is no failure.
+TEST(CliRefusalTest, ExitStatusesFollowOneRuleInEveryCommand) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // "KEY": a sound key; "FILE": a text file; "DIR": a directory
+    bool reader_gone;               // standard output is a pipe whose reader has gone
+    int exit_status;
+    std::string message;  // in standard error; "" for nothing at all
+  };
+  const Case cases[] = {
+      {"encode of a missing input",
+       {"encode", "--key", "KEY", "DIR/none.txt"},
+       false,
+       2,
+       "cannot read DIR/none.txt"},
+      {"encode of a directory", {"encode", "--key", "KEY", "DIR"}, false, 2, "cannot read DIR"},
+      {"decode of a directory", {"decode", "--key", "KEY", "DIR"}, false, 2, "cannot read DIR"},
+      {"encode with --key naming a file",
+       {"encode", "--key", "FILE"},
+       false,
+       2,
+       "FILE is not a directory"},
+      {"show with --key naming a file",
+       {"show", "--key", "FILE"},
+       false,
+       2,
+       "FILE is not a directory"},
+      {"check with --key naming a file",
+       {"check", "--key", "FILE"},
+       false,
+       2,
+       "FILE is not a directory"},
+      {"keygen with --key naming a file",
+       {"keygen", "--key", "FILE"},
+       false,
+       2,
+       "FILE is not a directory"},
+      {"build with --key naming a file",
+       {"build", "--key", "FILE", "DIR/key.txt"},
+       false,
+       2,
+       "FILE is not a directory"},
+      {"an empty -o",
+       {"encode", "--key", "KEY", "FILE", "-o", ""},
+       false,
+       2,
+       "--output: must not be empty"},
+      {"an empty --key", {"encode", "--key", "", "FILE"}, false, 2, "--key: must not be empty"},
+      {"a missing key directory",
+       {"encode", "--key", "DIR/none", "FILE"},
+       false,
+       1,
+       "does not exist"},
+      {"-o into a missing directory",
+       {"encode", "--key", "KEY", "FILE", "-o", "DIR/none/out"},
+       false,
+       1,
+       "cannot write DIR/none/out"},
+      {"encode to a reader that has gone", {"encode", "--key", "KEY", "FILE"}, true, 0, ""},
+      {"decode to a reader that has gone", {"decode", "--key", "KEY", "FILE"}, true, 0, ""},
+      {"show to a reader that has gone", {"show", "--key", "KEY"}, true, 0, ""},
+      {"check to a reader that has gone", {"check", "--key", "KEY"}, true, 0, ""},
+      {"help to a reader that has gone", {"--help"}, true, 0, ""},
+  };
+  const TemporaryDirectory work;
+  const std::string key = (work / "key").string();
+  WriteKeyLibraries(work / "key", TestKey(), kOwnerOnly);
+  const std::string text_file = (work / "text.txt").string();
+  WriteBytes(text_file, "Hello, world\n");
+  WriteBytes(work / "key.txt", FormatKeyText(TestKey()));
+  const auto expand = [&](std::string text) {
+    if (text == "KEY") return key;
+    for (const auto& [token, value] :
+         {std::pair<std::string, std::string>{"FILE", text_file}, {"DIR", work.Path().string()}}) {
+      for (std::size_t at; (at = text.find(token)) != std::string::npos;) {
+        text.replace(at, token.size(), value);
+      }
+    }
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) args.push_back(expand(arg));
+    const CliRun run = c.reader_gone ? RunCliReaderGone(args) : RunCli(args);
+    EXPECT_EQ(run.exit_status, c.exit_status) << run.err;
+    if (c.message.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_EQ(run.err.find("homofon-cli: "), 0u) << run.err;
+      EXPECT_NE(run.err.find(expand(c.message)), std::string::npos) << run.err;
+    }
+    if (c.exit_status != 0) {
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
 TEST(CliRefusalTest, HelpDocumentsTheExitStatusesOfEveryCommand) {
   for (const char* command : {"", "encode", "decode", "show", "check", "keygen", "build"}) {
     SCOPED_TRACE(command);

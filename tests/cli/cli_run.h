@@ -27,6 +27,10 @@ CliRun RunProgram(const std::filesystem::path& program, const std::vector<std::s
 CliRun RunCliWithOutput(const std::filesystem::path& output, const std::vector<std::string>& args,
                         std::string_view input = {});
 
+// As RunCli, with standard output a pipe whose reader has already gone, as
+// after `| head` has read its fill; `out` of the result stays empty.
+CliRun RunCliReaderGone(const std::vector<std::string>& args, std::string_view input = {});
+
 std::filesystem::path CliPath();
 
 std::string ReadBytes(const std::filesystem::path& file);

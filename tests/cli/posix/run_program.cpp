@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Where the child's standard output goes: `output` when set, else a pipe
+// without a reader when `reader_gone`, else a file that becomes `out`.
 CliRun Run(const fs::path& program, const std::vector<std::string>& args, std::string_view input,
-           const fs::path* output) {
+           const fs::path* output, bool reader_gone = false) {
   const TemporaryDirectory streams;
   const fs::path in = streams / "in";
   const fs::path out = output != nullptr ? *output : streams / "out";
@@ -26,7 +29,25 @@ CliRun Run(const fs::path& program, const std::vector<std::string>& args, std::s
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int pipe_ends[2] = {-1, -1};
+  if (reader_gone) {
+    if (::pipe(pipe_ends) != 0) throw std::runtime_error("cannot make a pipe");
+    ::close(pipe_ends[0]);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
+  // A signal that the test runner ignores would stay ignored in the child.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal_number : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) {
+    sigaddset(&defaults, signal_number);
+  }
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
   std::vector<std::string> argv_strings{program.string()};
@@ -36,8 +57,11 @@ CliRun Run(const fs::path& program, const std::vector<std::string>& args, std::s
   argv.push_back(nullptr);
 
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (reader_gone) ::close(pipe_ends[1]);
   if (spawned != 0) throw std::runtime_error("cannot start " + program.string());
   int wait_status = 0;
   while (waitpid(pid, &wait_status, 0) < 0) {
@@ -45,7 +69,7 @@ CliRun Run(const fs::path& program, const std::vector<std::string>& args, std::s
 
   CliRun run;
   run.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  run.out = output != nullptr ? std::string() : ReadBytes(out);
+  run.out = output != nullptr || reader_gone ? std::string() : ReadBytes(out);
   run.err = ReadBytes(err);
   return run;
 }
@@ -60,6 +84,10 @@ CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
 CliRun RunCliWithOutput(const fs::path& output, const std::vector<std::string>& args,
                         std::string_view input) {
   return Run(CliPath(), args, input, &output);
+}
+
+CliRun RunCliReaderGone(const std::vector<std::string>& args, std::string_view input) {
+  return Run(CliPath(), args, input, nullptr, true);
 }
 
 }  // namespace homofon::testing

@@ -48,10 +48,21 @@ HANDLE OpenInherited(const fs::path& file, DWORD access, DWORD disposition) {
   return handle;
 }
 
-}  // namespace
+// The writing end of a pipe whose reading end is already closed, for the
+// child to inherit.
+HANDLE PipeWithoutReader() {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE reader = nullptr;
+  HANDLE writer = nullptr;
+  if (!::CreatePipe(&reader, &writer, &inherit, 0)) throw std::runtime_error("cannot make a pipe");
+  ::CloseHandle(reader);
+  return writer;
+}
 
-CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
-                  std::string_view input) {
+// Standard output goes to a pipe without a reader when `reader_gone`, else
+// to a file that becomes `out`.
+CliRun Run(const fs::path& program, const std::vector<std::string>& args, std::string_view input,
+           bool reader_gone) {
   const TemporaryDirectory streams;
   const fs::path in = streams / "in";
   const fs::path out = streams / "out";
@@ -76,7 +87,8 @@ CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = OpenInherited(in, GENERIC_READ, OPEN_EXISTING);
-    startup.hStdOutput = OpenInherited(out, GENERIC_WRITE, CREATE_ALWAYS);
+    startup.hStdOutput =
+        reader_gone ? PipeWithoutReader() : OpenInherited(out, GENERIC_WRITE, CREATE_ALWAYS);
     startup.hStdError = OpenInherited(err, GENERIC_WRITE, CREATE_ALWAYS);
     const BOOL started = ::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
                                           0, nullptr, nullptr, &startup, &process);
@@ -102,9 +114,20 @@ CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
   CliRun run;
   // An exception code (an access violation, say) is a crash, not an exit.
   run.exit_status = exit_code >= 0xC0000000u ? -1 : static_cast<int>(exit_code);
-  run.out = ReadBytes(out);
+  run.out = reader_gone ? std::string() : ReadBytes(out);
   run.err = ReadBytes(err);
   return run;
+}
+
+}  // namespace
+
+CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
+                  std::string_view input) {
+  return Run(program, args, input, false);
+}
+
+CliRun RunCliReaderGone(const std::vector<std::string>& args, std::string_view input) {
+  return Run(CliPath(), args, input, true);
 }
 
 }  // namespace homofon::testing
