@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iostream>
 
-#include "cli/filter_files.h"
 #include "core/program_directory.h"
 #include "core/utf8_path.h"
 
@@ -83,7 +82,7 @@ ExitStatus FinishStandardOutput(ExitStatus status) {
   errno = 0;
   std::cout.flush();
   const bool flushed = std::fflush(stdout) == 0;
-  const int error = WriteErrorNumber(errno != 0 ? errno : failed_earlier ? earlier_error : 0);
+  const int error = errno != 0 ? errno : failed_earlier ? earlier_error : 0;
   if (flushed && !std::ferror(stdout) && std::cout.good()) return status;
   if (error == EPIPE) {
     std::clearerr(stdout);

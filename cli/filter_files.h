@@ -27,12 +27,8 @@ std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size);
 
 // Writes some of `bytes` to `fd` (standard output reaches a console as
 // characters): the count written, or -1 with errno set. EPIPE means that the
-// reader of a pipe has gone.
+// reader of a pipe has gone, on every system.
 std::ptrdiff_t WriteSome(int fd, std::string_view bytes);
-
-// The errno of a write that has just failed, or EPIPE when the system says
-// that the reader of a pipe has gone, whatever number its C runtime gave.
-int WriteErrorNumber(int error_number);
 
 // The size of the regular file open as `fd`; nothing for a pipe, a device or
 // a terminal, whose end is not known in advance.

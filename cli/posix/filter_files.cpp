@@ -31,8 +31,6 @@ std::ptrdiff_t WriteSome(int fd, std::string_view bytes) {
   }
 }
 
-int WriteErrorNumber(int error_number) { return error_number; }
-
 std::optional<std::uint64_t> RegularFileSize(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return std::nullopt;

@@ -25,6 +25,27 @@ bool IsConsole(HANDLE handle) {
          ::GetConsoleMode(handle, &mode);
 }
 
+// The errno for a write that failed with the system's `error`.
+int ErrorNumberOf(DWORD error) {
+  switch (error) {
+    // Windows says "the pipe is being closed", wine "no process is on the
+    // other end of the pipe".
+    case ERROR_NO_DATA:
+    case ERROR_BROKEN_PIPE:
+    case ERROR_PIPE_NOT_CONNECTED:
+      return EPIPE;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_ACCESS_DENIED:
+      return EACCES;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    default:
+      return EIO;
+  }
+}
+
 unsigned int Clamp(std::size_t size) {
   return static_cast<unsigned int>(std::min<std::size_t>(size, INT_MAX));
 }
@@ -52,17 +73,15 @@ std::ptrdiff_t WriteSome(int fd, std::string_view bytes) {
     }
     return static_cast<std::ptrdiff_t>(bytes.size());
   }
-  const int written = ::_write(fd, bytes.data(), Clamp(bytes.size()));
-  if (written < 0) errno = WriteErrorNumber(errno);
-  return written;
-}
-
-int WriteErrorNumber(int error_number) {
-  // The C runtime reports a pipe whose reader has closed its end as EINVAL;
-  // the system's own error says what happened.
-  const DWORD system_error = ::GetLastError();
-  if (system_error == ERROR_NO_DATA || system_error == ERROR_BROKEN_PIPE) return EPIPE;
-  return error_number;
+  // Straight to the system: the C runtime's write reports a pipe whose
+  // reader has gone as EINVAL, and then keeps no trace of why.
+  DWORD written = 0;
+  if (!::WriteFile(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)), bytes.data(),
+                   Clamp(bytes.size()), &written, nullptr)) {
+    errno = ErrorNumberOf(::GetLastError());
+    return -1;
+  }
+  return static_cast<std::ptrdiff_t>(written);
 }
 
 std::optional<std::uint64_t> RegularFileSize(int fd) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/console_text.h"
+#include "cli/filter_files.h"
 #include "cli/homofon_cli.h"
 #include "core/text.h"
 
@@ -73,6 +74,42 @@ class ConsoleBuffer final : public std::streambuf {
   homofon::cli::ConsoleText text_;
 };
 
+// Bytes for a pipe or a file, handed to the system by the same call as the
+// filter's output: the C runtime's own stream would report a pipe whose
+// reader has gone as an invalid argument, and a failed write leaves errno
+// set to what happened.
+class DescriptorBuffer final : public std::streambuf {
+ public:
+  DescriptorBuffer() { setp(buffer_, buffer_ + sizeof buffer_); }
+  DescriptorBuffer(const DescriptorBuffer&) = delete;
+  DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+  ~DescriptorBuffer() override { sync(); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (sync() != 0) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+
+  int sync() override {
+    std::string_view bytes(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(buffer_, buffer_ + sizeof buffer_);
+    while (!bytes.empty()) {
+      const std::ptrdiff_t written = homofon::cli::WriteSome(homofon::cli::kStandardOutput, bytes);
+      if (written <= 0) return -1;
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+  }
+
+ private:
+  char buffer_[1 << 16];
+};
+
 bool IsConsole(HANDLE handle) {
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && ::GetFileType(handle) == FILE_TYPE_CHAR &&
@@ -80,14 +117,20 @@ bool IsConsole(HANDLE handle) {
 }
 
 // Puts a ConsoleBuffer under `stream` while the run lasts when `which` is a
-// console, and leaves the stream writing bytes otherwise.
+// console; standard output that is not one gets a DescriptorBuffer, and
+// standard error is left writing bytes through the C runtime.
 class ConsoleStream {
  public:
   ConsoleStream(std::ostream& stream, DWORD which) : stream_(stream) {
     const HANDLE handle = ::GetStdHandle(which);
-    if (!IsConsole(handle)) return;
+    if (IsConsole(handle)) {
+      buffer_ = std::make_unique<ConsoleBuffer>(handle);
+    } else if (which == STD_OUTPUT_HANDLE) {
+      buffer_ = std::make_unique<DescriptorBuffer>();
+    } else {
+      return;
+    }
     stream_.flush();
-    buffer_ = std::make_unique<ConsoleBuffer>(handle);
     previous_ = stream_.rdbuf(buffer_.get());
   }
   ConsoleStream(const ConsoleStream&) = delete;
@@ -100,7 +143,7 @@ class ConsoleStream {
 
  private:
   std::ostream& stream_;
-  std::unique_ptr<ConsoleBuffer> buffer_;
+  std::unique_ptr<std::streambuf> buffer_;
   std::streambuf* previous_ = nullptr;
 };
 

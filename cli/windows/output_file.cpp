@@ -4,67 +4,175 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
+#include <cwctype>
 #include <iterator>
+
+#include "core/utf8_path.h"
 
 namespace homofon::cli {
 
 namespace {
 
+// The system's own words for `error`, with its number for a search.
 std::string DescribeError(DWORD error) {
   if (error == ERROR_ACCESS_DENIED) return "access denied";
   if (error == ERROR_SHARING_VIOLATION) return "another program holds it open";
   if (error == ERROR_PATH_NOT_FOUND) return "no such directory";
-  return "Windows error " + std::to_string(error);
+  wchar_t* words = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr);
+  std::wstring text = length > 0 ? std::wstring(words, length) : std::wstring();
+  if (words != nullptr) ::LocalFree(words);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.' ||
+                           text.back() == L' ')) {
+    text.pop_back();
+  }
+  const std::string number = "Windows error " + std::to_string(error);
+  return text.empty() ? number : PathToUtf8(std::filesystem::path(text)) + " (" + number + ")";
 }
 
-// Whether `target` exists and is something other than a file on a disk: a
-// device such as NUL or CON, or a pipe.
-bool IsDeviceOrPipe(const std::filesystem::path& target) {
-  // No access asked: this only looks, and does not stop another program's use.
+enum class Kind { kFileOrNothing, kDeviceOrPipe, kConsole };
+
+// Whether `target` is a name of the console, which names it whether the
+// process has one or not.
+bool IsConsoleName(const std::filesystem::path& target) {
+  std::wstring name = target.native();
+  if (name.starts_with(L"\\\\.\\")) name.erase(0, 4);
+  for (wchar_t& c : name) c = static_cast<wchar_t>(std::towupper(c));
+  return name == L"CON" || name == L"CONOUT$" || name == L"CONIN$";
+}
+
+// What `target` is, by its name or the type of the handle it opens to.
+Kind KindOf(const std::filesystem::path& target) {
+  if (IsConsoleName(target)) return Kind::kConsole;
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  // No access asked: this only looks, and does not stop another program's
+  // use. A console opens only for reading or for writing.
+  HANDLE handle = ::CreateFileW(target.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    handle =
+        ::CreateFileW(target.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  if (handle == INVALID_HANDLE_VALUE) return Kind::kFileOrNothing;
+  const DWORD type = ::GetFileType(handle);
+  DWORD mode = 0;
+  const bool console = type == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode);
+  ::CloseHandle(handle);
+  if (console) return Kind::kConsole;
+  return type != FILE_TYPE_DISK && type != FILE_TYPE_UNKNOWN ? Kind::kDeviceOrPipe
+                                                             : Kind::kFileOrNothing;
+}
+
+// The file that `named` leads to when it is a symbolic link (a reparse
+// point), so that the link stays and the file it names is replaced; `named`
+// itself otherwise, or when the link leads nowhere.
+std::filesystem::path LinkDestination(const std::filesystem::path& named) {
+  const DWORD attributes = ::GetFileAttributesW(named.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return named;
+  }
+  const HANDLE handle =
+      ::CreateFileW(named.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return named;
+  std::wstring final_path(MAX_PATH, L'\0');
+  DWORD length = 0;
+  for (;;) {
+    length = ::GetFinalPathNameByHandleW(handle, final_path.data(),
+                                         static_cast<DWORD>(final_path.size()), 0);
+    if (length < final_path.size()) break;
+    final_path.resize(length + 1);
+  }
+  ::CloseHandle(handle);
+  if (length == 0) return named;
+  final_path.resize(length);
+  return final_path;
+}
+
+// Why `target`, a file on a disk, may not be replaced, as a shell's `>` would
+// refuse it or as a new file would change it; empty when it may (or does not
+// exist).
+std::string RefusalOf(const std::filesystem::path& target) {
+  const DWORD attributes = ::GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return {};
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return "it is read-only";
   const HANDLE handle =
       ::CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  const DWORD type = ::GetFileType(handle);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool linked =
+      ::GetFileInformationByHandle(handle, &information) && information.nNumberOfLinks > 1;
   ::CloseHandle(handle);
-  return type != FILE_TYPE_DISK && type != FILE_TYPE_UNKNOWN;
+  if (linked) {
+    return "it has other names (hard links), which a new file in its place would not have; "
+           "remove them first, or write to another file";
+  }
+  return {};
 }
 
 }  // namespace
 
-std::optional<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& target,
+std::optional<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& named,
                                                        std::string& error) {
-  if (IsDeviceOrPipe(target)) {
-    const int fd = ::_wopen(target.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0) {
-      error = std::strerror(errno);
+  switch (KindOf(named)) {
+    case Kind::kConsole:
+      // Bytes written to a console show in its own code page, not as text:
+      // standard output hands the console its characters.
+      error = "it is the console; leave out -o to see the output there";
       return std::nullopt;
+    case Kind::kDeviceOrPipe: {
+      const int fd = ::_wopen(named.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+      if (fd < 0) {
+        error = std::strerror(errno);
+        return std::nullopt;
+      }
+      return ReplacementFile(named, {}, fd);
     }
-    return ReplacementFile(target, {}, fd);
+    case Kind::kFileOrNothing:
+      break;
+  }
+  const std::filesystem::path target = LinkDestination(named);
+  if (std::string refusal = RefusalOf(target); !refusal.empty()) {
+    error = std::move(refusal);
+    return std::nullopt;
   }
   const std::filesystem::path directory =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  // _O_EXCL refuses a name that is taken, so two runs never share a file; a
-  // taken name is tried again with the next number.
+  // CREATE_NEW refuses a name that is taken, so two runs never share a file;
+  // a taken name is tried again with the next number. Shared for deletion, so
+  // that an interrupt can remove it while it is open.
   const unsigned long process = ::GetCurrentProcessId();
   const unsigned long long start = ::GetTickCount64();
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+  DWORD last_error = ERROR_FILE_EXISTS;
+  for (unsigned attempt = 0; attempt < 100 && last_error == ERROR_FILE_EXISTS; ++attempt) {
     wchar_t suffix[64];
     std::swprintf(suffix, std::size(suffix), L".%lx-%llx-%x.tmp", process, start, attempt);
     std::filesystem::path temporary = directory / (L"." + target.filename().wstring() + suffix);
-    const int fd =
-        ::_wopen(temporary.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                 _S_IREAD | _S_IWRITE);
-    if (fd >= 0) return ReplacementFile(target, std::move(temporary), fd);
-    if (errno != EEXIST) break;
+    const HANDLE handle =
+        ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      last_error = ::GetLastError();
+      continue;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (fd < 0) {
+      ::CloseHandle(handle);
+      ::DeleteFileW(temporary.c_str());
+      error = std::strerror(errno);
+      return std::nullopt;
+    }
+    return ReplacementFile(target, std::move(temporary), fd);
   }
-  error = std::strerror(errno);
+  error = DescribeError(last_error);
   return std::nullopt;
 }
 
@@ -97,6 +205,7 @@ bool ReplacementFile::Commit(std::string& error) {
     return false;
   }
   temporary_.clear();
+  removal_->Release();
   return true;
 }
 

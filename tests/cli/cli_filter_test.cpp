@@ -441,12 +441,33 @@ TEST_F(CliFilterTest, WhatWasLeftOutIsCountedInBoundedMemory) {
   EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "KiB at the peak";
 }
 #else
-// -o NUL writes to the null device; nothing takes its name.
+// -o NUL writes to the null device; nothing takes its name. The console is
+// refused in words: bytes written to it would show in its own code page.
 TEST_F(CliFilterTest, OutThatIsADeviceIsWrittenNotReplaced) {
-  const InProcessRun run =
-      RunInProcess({"encode", "--key", Key(), Write("in.txt", "abc").string(), "-o", "NUL"});
+  const std::string input = Write("in.txt", "abc").string();
+  const InProcessRun run = RunInProcess({"encode", "--key", Key(), input, "-o", "NUL"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
+  for (const char* console : {"CON", "con", "CONOUT$", "\\\\.\\CON"}) {
+    const InProcessRun refused = RunInProcess({"encode", "--key", Key(), input, "-o", console});
+    EXPECT_EQ(refused.exit_status, 1) << console;
+    EXPECT_EQ(refused.err, std::string("homofon-cli: cannot write ") + console +
+                               ": it is the console; leave out -o to see the output there\n");
+  }
+  EXPECT_EQ(Names(work_.Path()), std::set<std::string>{"in.txt"});
+}
+
+// As a shell's `>`, a read-only file is refused, and stays as it was.
+TEST_F(CliFilterTest, OutThatIsReadOnlyIsRefused) {
+  const fs::path out = Write("out.txt", "old\n");
+  fs::permissions(out, fs::perms::owner_read);
+  const InProcessRun run =
+      RunInProcess({"encode", "--key", Key(), Write("in.txt", "abc").string(), "-o", out.string()});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "homofon-cli: cannot write " + out.string() + ": it is read-only\n");
+  fs::permissions(out, fs::perms::owner_all);
+  EXPECT_EQ(ReadBytes(out), "old\n");
+  EXPECT_EQ(Names(work_.Path()), (std::set<std::string>{"in.txt", "out.txt"}));
 }
 #endif
 
@@ -496,6 +517,23 @@ TEST(CliLeftOutReportTest, SeveralInputsNameTheFileOfTheFirst) {
   EXPECT_EQ(cli::FormatLeftOut(totals, true),
             "left out 4 groups that match no code, the first in b.enc on line 7, column 10");
   EXPECT_EQ(cli::FormatLeftOut(cli::LeftOutTotals{}, true), std::nullopt);
+}
+
+// Past a bound, characters are counted together: the total stays exact, and
+// the report names the most frequent of those counted apart.
+TEST(CliLeftOutReportTest, CharactersPastTheBoundCountTogether) {
+  cli::LeftOutTotals totals;
+  for (char32_t c = 0x10000; c < 0x10000 + cli::kCountedCharacters + 10; ++c) {
+    cli::AddLeftOut(totals, c, c == 0x10001 ? 5 : 1);
+  }
+  cli::AddLeftOut(totals, 0x10002, 3);
+  EXPECT_EQ(totals.characters.size(), cli::kCountedCharacters);
+  EXPECT_EQ(totals.other_characters, 10u);
+  EXPECT_EQ(cli::FormatLeftOut(totals, false),
+            "left out " + std::to_string(cli::kCountedCharacters + 10 + 7) +
+                " characters not in the alphabet: '" + EncodeUtf8(Text(1, 0x10001)) + "' (5), '" +
+                EncodeUtf8(Text(1, 0x10002)) + "' (4), '" + EncodeUtf8(Text(1, 0x10000)) +
+                "' (1), ...");
 }
 
 TEST(CliProgressTest, ShownOnlyOnATerminalForAFileThatTakesMoreThanASecond) {

@@ -329,6 +329,27 @@ TEST(CipherStream, EncoderCountsEachCharacterItLeavesOut) {
   }
 }
 
+// Distinct characters beyond the basic plane are counted each on its own up
+// to a bound, the rest together, so that no text makes the count grow without
+// end; the total stays exact.
+TEST(CipherStream, EncoderCountsLeftOutCharactersApartUpToABound) {
+  constexpr std::size_t kApart = StreamEncoder::kCountedApartBeyondBasicPlane;
+  std::string text;
+  for (char32_t c = 0x10000; c < 0x10000 + kApart + 500; ++c) text += EncodeUtf8(Text(1, c));
+  text += EncodeUtf8(U"𐀀𐀀é" + Text(1, 0x10000 + kApart + 1));
+  const Key key = TestKey();
+  Draw draw;
+  StringSink out;
+  StreamEncoder encoder(key.alphabet, key.code_table, draw, out);
+  ASSERT_TRUE(encoder.Feed(text));
+  encoder.Finish();
+  EXPECT_EQ(encoder.LeftOut().count, kApart + 504);
+  EXPECT_EQ(encoder.LeftOutTogether(), 501u);
+  const std::vector<StreamEncoder::LeftOutCharacter> all = encoder.MostLeftOut(SIZE_MAX);
+  EXPECT_EQ(all.size(), kApart + 1);  // and U+00E9
+  EXPECT_EQ(all.front(), (StreamEncoder::LeftOutCharacter{U'\U00010000', 3}));
+}
+
 TEST(CipherStream, DecoderCountsGroupsMatchingNoCodeAndLinesEndingMidGroup) {
   // Codes of the test key: '!' is 001, 002, 301; '"' is 004, 005, 304.
   const std::string text =
