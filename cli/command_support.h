@@ -20,13 +20,15 @@ enum class ExitStatus : int {
 
 inline constexpr const char* kExitStatusFooter =
     "Exit status:\n"
-    "  0  done (check: the key is sound)\n"
-    "  1  a key problem: a library missing, unreadable, malformed or damaged, libraries\n"
-    "     that look swapped or belong to different keys, an unsound key, existing\n"
-    "     libraries not replaced without --force, a key or standard output that could\n"
-    "     not be written, or another failure\n"
-    "  2  bad input or usage: invalid UTF-8, a malformed key or alphabet file (or one\n"
-    "     over 1 MB), an unknown subcommand, an empty --key or --alphabet, bad arguments";
+    "  0  done (check: the key is sound), also when the reader of the output stopped early\n"
+    "  1  a key or output problem: a library missing, unreadable, malformed or damaged,\n"
+    "     libraries that look swapped or belong to different keys, an unsound key, a key\n"
+    "     directory that does not exist, existing libraries not replaced without --force,\n"
+    "     a key, standard output or OUT that could not be written, or another failure\n"
+    "  2  bad input or usage: invalid UTF-8, an input file that is missing or cannot be\n"
+    "     read, a malformed key or alphabet file (or one over 1 MB), an unknown\n"
+    "     subcommand, an empty --key, --alphabet or -o, a --key that is not a directory,\n"
+    "     bad arguments";
 
 // One line on standard error, prefixed with the program's name so that it
 // stands out among the lines of a script.
