@@ -51,6 +51,11 @@ class DescriptorSink final : public ByteSink {
 // write. Refused as well: a file with other names (hard links), which a new
 // file would part from them, and which could only be written in place,
 // where a failed run would leave it half written.
+// Why -o refuses a file with other names, on every system.
+inline constexpr const char* kOtherNamesRefusal =
+    "it has other names (hard links), which a new file in its place would not have; remove "
+    "them first, or write to another file";
+
 class ReplacementFile {
  public:
   // Creates the new file in OUT's directory, or opens OUT itself (or the

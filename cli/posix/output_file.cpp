@@ -126,9 +126,7 @@ std::optional<ReplacementFile> ReplacementFile::Create(const std::filesystem::pa
       return std::nullopt;
     }
     if (existing.st_nlink > 1) {
-      error =
-          "it has other names (hard links), which a new file in its place would not have; "
-          "remove them first, or write to another file";
+      error = kOtherNamesRefusal;
       return std::nullopt;
     }
   }

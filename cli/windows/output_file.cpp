@@ -112,8 +112,7 @@ std::string RefusalOf(const std::filesystem::path& target) {
       ::GetFileInformationByHandle(handle, &information) && information.nNumberOfLinks > 1;
   ::CloseHandle(handle);
   if (linked) {
-    return "it has other names (hard links), which a new file in its place would not have; "
-           "remove them first, or write to another file";
+    return kOtherNamesRefusal;
   }
   return {};
 }
