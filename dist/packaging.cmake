@@ -70,6 +70,8 @@ install(FILES ${packaging_dir}/org.homofon.Homofon.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${packaging_source}/copyright ${packaging_dir}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/homofon)
+install(FILES ${packaging_source}/homofon.lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME homofon)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME homofon)
