@@ -282,26 +282,13 @@ TEST_F(CliFilterTest, OutNamingAnOpenStreamIsWrittenThroughIt) {
   }
 }
 
-// As a shell's `>`: a file that the user may not write is refused. A file
-// with other names is refused too, rather than parted from them or written
-// in place, where a failed run would leave it half written.
-TEST_F(CliFilterTest, OutThatMayNotBeWrittenOrHasOtherNamesIsRefused) {
+// As a shell's `>`: a file that the user may not write is refused.
+TEST_F(CliFilterTest, OutThatMayNotBeWrittenIsRefused) {
   const fs::path input = Write("in.txt", "abc");
-  const fs::path linked = Write("linked.txt", "old\n");
-  fs::create_hard_link(linked, work_ / "other name.txt");
-  const InProcessRun run =
-      RunInProcess({"encode", "--key", Key(), input.string(), "-o", linked.string()});
-  EXPECT_EQ(run.exit_status, 1);
-  EXPECT_NE(run.err.find("cannot write " + linked.string() + ": it has other names (hard links)"),
-            std::string::npos)
-      << run.err;
-  EXPECT_EQ(ReadBytes(linked), "old\n");
-  EXPECT_EQ(fs::hard_link_count(linked), 2u);
-
-  // Root may write anything; the program then runs as nobody, in a directory
-  // that nobody owns.
   const fs::path read_only = Write("read-only.txt", "old\n");
   fs::permissions(read_only, fs::perms::owner_read | fs::perms::group_read);
+  // Root may write anything; the program then runs as nobody, in a directory
+  // that nobody owns.
   std::vector<std::string> args = {"encode",       "--key", Key(),
                                    input.string(), "-o",    read_only.string()};
   fs::path program = CliPath();
@@ -320,8 +307,7 @@ TEST_F(CliFilterTest, OutThatMayNotBeWrittenOrHasOtherNamesIsRefused) {
   EXPECT_EQ(refused.err,
             "homofon-cli: cannot write " + read_only.string() + ": Permission denied\n");
   EXPECT_EQ(ReadBytes(read_only), "old\n");
-  EXPECT_EQ(Names(work_.Path()),
-            (std::set<std::string>{"in.txt", "linked.txt", "other name.txt", "read-only.txt"}));
+  EXPECT_EQ(Names(work_.Path()), (std::set<std::string>{"in.txt", "read-only.txt"}));
 }
 
 // Replaced by root, a file keeps its owner and group, as a shell's `>` keeps
@@ -470,6 +456,23 @@ TEST_F(CliFilterTest, OutThatIsReadOnlyIsRefused) {
   EXPECT_EQ(Names(work_.Path()), (std::set<std::string>{"in.txt", "out.txt"}));
 }
 #endif
+
+// A file with other names is refused, rather than parted from them or written
+// in place, where a failed run would leave it half written.
+TEST_F(CliFilterTest, OutWithOtherNamesIsRefused) {
+  const fs::path linked = Write("linked.txt", "old\n");
+  fs::create_hard_link(linked, work_ / "other name.txt");
+  const InProcessRun run = RunInProcess(
+      {"encode", "--key", Key(), Write("in.txt", "abc").string(), "-o", linked.string()});
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.err, "homofon-cli: cannot write " + linked.string() +
+                         ": it has other names (hard links), which a new file in its place would "
+                         "not have; remove them first, or write to another file\n");
+  EXPECT_EQ(ReadBytes(linked), "old\n");
+  WriteBytes(linked, "new\n");  // both names are still one file
+  EXPECT_EQ(ReadBytes(work_ / "other name.txt"), "new\n");
+  EXPECT_EQ(Names(work_.Path()), (std::set<std::string>{"in.txt", "linked.txt", "other name.txt"}));
+}
 
 TEST_F(CliFilterTest, ReportsWhatWasLeftOutOnStandardError) {
   struct Case {
