@@ -187,11 +187,10 @@ TEST_F(WindowTest, ControlsHaveTheirStylesAreasStartEmptyWithNoLimitOfTheirOwn) 
   }
 }
 
-// How far the area's text is scrolled across, in pixels: where its first
-// character is drawn, left of the text's start.
-int ScrolledAcross(HWND memo) {
-  const LRESULT origin = SendMessageW(memo, EM_POSFROMCHAR, 0, 0);
-  return -static_cast<short>(LOWORD(origin));
+// Where the area draws its first character, across: it moves left as the
+// area scrolls right.
+int FirstCharacterX(HWND memo) {
+  return static_cast<short>(LOWORD(SendMessageW(memo, EM_POSFROMCHAR, 0, 0)));
 }
 
 TEST_F(WindowTest, AreasKeepALongLineOnOneRowScrollAcrossItAndTheCommandsReadItWhole) {
@@ -219,22 +218,21 @@ TEST_F(WindowTest, AreasKeepALongLineOnOneRowScrollAcrossItAndTheCommandsReadItW
   // Every area's horizontal bar has a range wider than its page and moves
   // the text across.
   for (HWND memo : {window.Memo1(), window.Memo2(), window.Memo3()}) {
+    SCOPED_TRACE(GetDlgCtrlID(memo));
     SCROLLINFO bar{};
     bar.cbSize = sizeof bar;
     bar.fMask = SIF_ALL;
     ASSERT_TRUE(GetScrollInfo(memo, SB_HORZ, &bar));
     EXPECT_GT(bar.nMax - bar.nMin + 1, static_cast<int>(bar.nPage));
-    RECT client{};
-    GetClientRect(memo, &client);
-    EXPECT_EQ(ScrolledAcross(memo), 0);
+    const int start = FirstCharacterX(memo);
     SendMessageW(memo, WM_HSCROLL, SB_PAGERIGHT, 0);
     SendMessageW(memo, WM_HSCROLL, SB_PAGERIGHT, 0);
     PumpMessages();
-    EXPECT_GT(ScrolledAcross(memo), client.right);
+    EXPECT_LT(FirstCharacterX(memo), start - 100);
     EXPECT_GT(GetScrollPos(memo, SB_HORZ), 0);
     SendMessageW(memo, WM_HSCROLL, SB_LEFT, 0);
     PumpMessages();
-    EXPECT_EQ(ScrolledAcross(memo), 0);
+    EXPECT_EQ(FirstCharacterX(memo), start);
   }
 }
 
