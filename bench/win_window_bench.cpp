@@ -105,7 +105,7 @@ void Run(const Case& c, int runs) {
       floors.push_back(Floor(command.target));
     }
     const double time = Median(times), floor = Median(floors);
-    std::printf("%-34s %-8s %10.3f s  floor %10.3f s  ratio %6.2f  (%d characters out)\n", c.name,
+    std::printf("%-36s %-8s %10.3f s  floor %10.3f s  ratio %6.2f  (%d characters out)\n", c.name,
                 command.name, time, floor, time / floor, GetWindowTextLengthW(command.target));
     std::fflush(stdout);
   }

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -310,21 +309,15 @@ TEST_F(WindowTest, KodujThenDekodujRoundTripsWithTheDefaultKey) {
   EXPECT_EQ(Units(window.Memo3()), L"Ala ma kota\r\nZa\u017C\u00F3\u0142\u0107 42!\r\n");
 }
 
-// Half a megabyte, and three times as much once encoded, by default: wine's
-// edit control lays out word-wrapped text slowly, so the five megabytes that
-// the areas must also take (HOMOFON_WINDOW_TEXT_BYTES=5000000) take minutes
-// there and are run by hand.
-std::size_t LargeTextSize() {
-  const char* chosen = std::getenv("HOMOFON_WINDOW_TEXT_BYTES");
-  return chosen != nullptr ? std::strtoull(chosen, nullptr, 10) : 500'000;
-}
+// Five megabytes, and three times as much once encoded: a paste that the
+// areas take in seconds.
+constexpr std::size_t kLargeTextSize = 5'000'000;
 
 TEST_F(WindowTest, LargeTextGoesInByPasteAndComesOut) {
   TForm1& window = Open();
   std::wstring text;
   const std::wstring line = L"Homofon-12345-abcdefghijklmnopqrstuvwxyz-ABCDEFGHIJ!";
-  const std::size_t size = LargeTextSize();
-  while (text.size() < size) text += line + L"\r\n";
+  while (text.size() < kLargeTextSize) text += line + L"\r\n";
   ASSERT_TRUE(OpenClipboard(window.Handle()));
   EmptyClipboard();
   const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
