@@ -21,10 +21,6 @@ class ProgressLine {
   // (no line when that is the terminal of standard error too), `enabled`
   // false to keep silent.
   ProgressLine(int input_fd, int output_fd, bool enabled);
-
-  // Whether the line may appear at all (it then waits for the pace to say
-  // that the run is long).
-  bool Possible() const { return possible_; }
   ~ProgressLine() { Clear(); }
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
