@@ -22,12 +22,13 @@ using Command =
 
 // The program's one window, captioned "Form1": three text areas, their
 // captions and the buttons "Koduj" and "Dekoduj". It owns the cipher state of
-// the run. The controls and handlers keep the layout's names; what each is:
+// the run. The controls and handlers keep the layout's names; what each is
+// (each label is the caption over the area in its row):
 //
 //   Memo1         the text to encode, typed or pasted    Label1  "Tekst do wpisania"
-//   Memo2         the encoded text (Koduj writes it,      Label2  "Tekst Zakodowany"
+//   Memo2         the encoded text (Koduj writes it,     Label2  "Tekst Zakodowany"
 //                 Dekoduj reads it)
-//   Memo3         the decoded text                        Label3  "Tekst Odkodowany"
+//   Memo3         the decoded text                       Label3  "Tekst Odkodowany"
 //   Button1       "Koduj"    Button1Click: reads the key afresh, encodes Memo1 into Memo2
 //   Button2       "Dekoduj"  Button2Click: decodes Memo2 into Memo3
 class TForm1 final : public QWidget {

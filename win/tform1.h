@@ -21,12 +21,12 @@ using Command =
 // and the buttons "Koduj" and "Dekoduj", placed as designed at 96 pixels per
 // inch and scaled to the display. It owns the cipher state of the run. Closing
 // it ends the message loop. The controls and handlers keep the layout's names;
-// what each is:
+// what each is (each label is the caption over the area in its row):
 //
 //   Memo1         the text to encode, typed or pasted    Label1  "Tekst do wpisania"
-//   Memo2         the encoded text (Koduj writes it,      Label2  "Tekst Zakodowany"
+//   Memo2         the encoded text (Koduj writes it,     Label2  "Tekst Zakodowany"
 //                 Dekoduj reads it)
-//   Memo3         the decoded text                        Label3  "Tekst Odkodowany"
+//   Memo3         the decoded text                       Label3  "Tekst Odkodowany"
 //   Button1       "Koduj"    Button1Click: reads the key afresh, encodes Memo1 into Memo2
 //   Button2       "Dekoduj"  Button2Click: decodes Memo2 into Memo3
 class TForm1 final {
