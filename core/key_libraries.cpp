@@ -23,19 +23,22 @@ KeyReading ReadKeyOnce(const std::filesystem::path& directory) {
   return reading;
 }
 
-// What a reader sees between a writer's two renames: one library of each
-// key, or (the first pair in a directory) one library of a marked pair
-// without its partner. Libraries made elsewhere carry no mark and are never
-// in that state.
+// What a reader sees between a writer's two renames: two whole libraries
+// with different marks (the new one always carries one), or (the first pair
+// in a directory) a whole library that carries a mark without its partner.
+// Damaged libraries and libraries made elsewhere are never in that state.
 bool LooksHalfReplaced(const KeyFindings& findings) {
-  const LibraryFinding& alphabet = findings.alphabet;
-  const LibraryFinding& codes = findings.code_table;
-  if (findings.BothOpened()) return alphabet.pair_mark != codes.pair_mark;
+  const auto whole = [](const LibraryFinding& finding) {
+    return finding.Opened() && finding.damage.empty();
+  };
   const auto missing = [](const LibraryFinding& finding) {
     return finding.status == LibraryStatus::kMissing;
   };
-  return (missing(alphabet) && !codes.pair_mark.empty()) ||
-         (missing(codes) && !alphabet.pair_mark.empty());
+  const LibraryFinding& alphabet = findings.alphabet;
+  const LibraryFinding& codes = findings.code_table;
+  if (whole(alphabet) && whole(codes)) return alphabet.pair_mark != codes.pair_mark;
+  return (missing(alphabet) && whole(codes) && !codes.pair_mark.empty()) ||
+         (missing(codes) && whole(alphabet) && !alphabet.pair_mark.empty());
 }
 
 // The writer renames the second library straight after the first, so the
