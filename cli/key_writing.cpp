@@ -33,7 +33,7 @@ ExitStatus WriteKey(const fs::path& directory, const Key& key, bool force) {
       if (result.existing.size() == 1) {
         // Half a pair: nothing can print or use it, so "keep a copy" is no
         // step to give.
-        ReportError(where + " already holds " + result.existing.front() +
+        ReportError(where + " holds " + result.existing.front() +
                     " without its partner; nothing written. homofon-cli check --key " + where +
                     " names any whole copy of the other library that an interrupted keygen or "
                     "build left; add --force to replace it with a new key");
