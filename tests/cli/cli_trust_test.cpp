@@ -4,13 +4,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/homofon_cli.h"
@@ -713,6 +717,51 @@ TEST(CliTrustTest, AnEmptyKeyOptionLeavesTheInstalledKeyAlone) {
   const CliRun run = RunCli({"keygen", "--force", "--key", ""});
   EXPECT_EQ(run.exit_status, 2) << run.err;
   EXPECT_EQ(DirectoryFiles(installed), before);
+}
+
+// A writer that finds the lock held says so after a second, then goes on
+// when the other lets go.
+TEST(CliTrustTest, AWriterThatWaitsSaysSo) {
+  const TemporaryDirectory work;
+  fs::create_directory(work / "key");
+  const int held = ::open((work / "key").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::thread letting_go([held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    ::close(held);
+  });
+  const CliRun keygen = RunCli({"keygen", "--key", (work / "key").string()});
+  letting_go.join();
+  EXPECT_EQ(keygen.exit_status, 0) << keygen.err;
+  EXPECT_EQ(keygen.err, "homofon-cli: waiting for another keygen or build to finish writing to " +
+                            (work / "key").string() + "\n");
+}
+
+// Readers during a replacement: each sees the old key or the new one, never
+// one library of each (which it would refuse, with advice to build over the
+// good new key).
+TEST(CliTrustTest, ReadersDuringKeygenForceSeeOneWholeKey) {
+  const TemporaryDirectory work;
+  const std::string key = (work / "key").string();
+  ASSERT_EQ(RunCli({"keygen", "--key", key}).exit_status, 0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 150 && !done; ++i) RunCli({"keygen", "--force", "--key", key});
+    done = true;
+  });
+  int refused = 0;
+  int reads = 0;
+  for (; !done; ++reads) {
+    const CliRun run = RunCli({"encode", "--key", key}, "abc\n");
+    if (run.exit_status != 0) {
+      ++refused;
+      ADD_FAILURE() << run.err;
+    }
+  }
+  done = true;
+  writer.join();
+  EXPECT_EQ(refused, 0) << "of " << reads << " reads";
 }
 
 // Writers of one directory at the same moment: the write itself decides, so

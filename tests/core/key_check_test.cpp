@@ -237,22 +237,25 @@ TEST(KeyCheckTest, APairCaughtHalfReplacedIsReadAgain) {
       {"new alphabet without codes yet", true, true, true, 2},
       {"a pair that stays mixed", true, false, false, 4},
   };
+  const TemporaryDirectory old_pair;
+  WriteKeyLibraries(old_pair.Path(), TestKey(), perms);
   const TemporaryDirectory new_pair;
   WriteKeyLibraries(new_pair.Path(), testing::OtherTestKey(), perms);
   for (const RereadCase& c : cases) {
     SCOPED_TRACE(c.name);
     const TemporaryDirectory directory;
-    WriteKeyLibraries(directory.Path(), TestKey(), perms);
     const std::string_view first = c.alphabet_first ? kAlphabetLibraryName : kCodeLibraryName;
     const std::string_view second = c.alphabet_first ? kCodeLibraryName : kAlphabetLibraryName;
-    if (c.no_old_pair) fs::remove(directory.Path() / second);
-    fs::copy_file(new_pair.Path() / first, directory.Path() / first,
-                  fs::copy_options::overwrite_existing);
+    // Removed, then copied: a copy over a file fails with some libraries.
+    fs::remove(directory.Path() / second);
+    fs::remove(directory.Path() / first);
+    fs::copy_file(new_pair.Path() / first, directory.Path() / first);
+    if (!c.no_old_pair) fs::copy_file(old_pair.Path() / second, directory.Path() / second);
     int readings = 0;
     SetKeyReadHook([&] {
       if (++readings == 1 && c.writer_finishes) {
-        fs::copy_file(new_pair.Path() / second, directory.Path() / second,
-                      fs::copy_options::overwrite_existing);
+        fs::remove(directory.Path() / second);
+        fs::copy_file(new_pair.Path() / second, directory.Path() / second);
       }
     });
     const KeyReading reading = ReadKey(directory.Path());
