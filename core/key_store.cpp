@@ -234,6 +234,18 @@ KeyWriteResult WriteKeyPair(const fs::path& directory, const Key& key, fs::perms
       platform::SyncDirectory(directory);
       throw;
     }
+    // The new pair changes what the kept files are to it: one of the new key
+    // is now a spare copy, and none makes a pair whole any more.
+    if (!result.kept_leftovers.empty()) {
+      result.kept_leftovers.clear();
+      for (const Leftover& leftover : FindLeftovers(directory)) {
+        if (leftover.only_copy) {
+          result.kept_leftovers.push_back(leftover);
+        } else if (platform::RemoveFile(leftover.file)) {
+          ++result.removed_leftovers;
+        }
+      }
+    }
   } catch (const std::system_error& error) {
     if (error.code() == std::errc::file_exists && !replace && !result.existing.empty()) {
       // A writer that does not take the lock got there first.

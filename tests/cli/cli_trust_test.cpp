@@ -602,7 +602,10 @@ TEST(CliTrustTest, EachWayOfLosingAKeyOrHidingAFailureIsClosed) {
        "",
        nullptr,
        0,
-       "homofon-cli: kept " + std::string(kCodesLeftover) + ": left by an interrupted keygen or build",
+       "homofon-cli: kept " + std::string(kCodesLeftover) +
+           ": left by an interrupted keygen or build, it is the only copy here of the "
+           "ListaKodowDL.dll of key " +
+           KeyFingerprint(TestKey()) + "; delete it once no one needs that key\n",
        "new key written",
        CodesLeftoverKept},
       // Messages name the cause and the next step.
@@ -750,18 +753,23 @@ TEST(CliTrustTest, ReadersDuringKeygenForceSeeOneWholeKey) {
     for (int i = 0; i < 150 && !done; ++i) RunCli({"keygen", "--force", "--key", key});
     done = true;
   });
-  int refused = 0;
-  int reads = 0;
-  for (; !done; ++reads) {
-    const CliRun run = RunCli({"encode", "--key", key}, "abc\n");
-    if (run.exit_status != 0) {
-      ++refused;
-      ADD_FAILURE() << run.err;
-    }
+  std::atomic<int> reads{0};
+  std::vector<std::string> refusals[3];
+  std::vector<std::thread> readers;
+  for (auto& refused : refusals) {
+    readers.emplace_back([&] {
+      while (!done) {
+        const CliRun run = RunCli({"encode", "--key", key}, "abc\n");
+        ++reads;
+        if (run.exit_status != 0) refused.push_back(run.err);
+      }
+    });
   }
-  done = true;
   writer.join();
-  EXPECT_EQ(refused, 0) << "of " << reads << " reads";
+  for (std::thread& reader : readers) reader.join();
+  for (const auto& refused : refusals) {
+    for (const std::string& err : refused) ADD_FAILURE() << "of " << reads << " reads: " << err;
+  }
 }
 
 // Writers of one directory at the same moment: the write itself decides, so

@@ -266,7 +266,10 @@ TEST(KeyStoreTest, ALeftoverThatIsTheOnlyCopyOfALibraryIsKept) {
     const KeyWriteResult written = WriteKeyPair(directory.Path(), OtherTestKey(), kOwnerOnly, true);
     ASSERT_EQ(written.outcome, KeyWriteOutcome::kWritten) << written.error;
     EXPECT_EQ(fs::exists(directory.Path() / leftover_name), c.only_copy);
-    EXPECT_EQ(written.kept_leftovers.size(), c.only_copy ? 1u : 0u);
+    ASSERT_EQ(written.kept_leftovers.size(), c.only_copy ? 1u : 0u);
+    if (c.only_copy) {
+      EXPECT_FALSE(written.kept_leftovers[0].completes_pair) << "the new pair stands in its way";
+    }
     EXPECT_EQ(written.removed_leftovers, c.only_copy ? 0u : 1u);
   }
 }
