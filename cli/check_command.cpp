@@ -52,7 +52,8 @@ void RegisterCheckCommand(CLI::App& app, ExitStatus& status) {
       "check",
       "Check the key as the window reads it: libraries that are missing, unreadable, "
       "malformed or damaged, that look swapped, that belong to different keys or that changed "
-      "since they were written; empty entries; alphabet entries that are not one character; a symbol in two "
+      "since they were written; empty entries; alphabet entries that are not one character; a "
+      "symbol in two "
       "rows; codes that are not three characters or hold a line break; a code used twice; "
       "U+FEFF in a symbol or a code (a reader drops it as a byte-order mark). "
       "Prints the key's fingerprint (the first 16 hex digits of the SHA-256 of its key text), "

@@ -36,14 +36,16 @@ std::string NextStep(const std::filesystem::path& directory,
            "file this user can read (its owner or an administrator can), then try again";
   }
   if (const std::size_t missing = Count(problems, K::kLibraryMissing); missing == 2) {
-    return "homofon-cli keygen --key " + where + " makes a new key there, homofon-cli build --key " +
-           where + " KEYFILE installs one you were given";
+    return "homofon-cli keygen --key " + where +
+           " makes a new key there, homofon-cli build --key " + where +
+           " KEYFILE installs one you were given";
   } else if (missing == 1) {
     return std::string("half a key is there") +
-           (from_check ? "" : ": " + check + " names any whole copy of the other library that "
-                                         "an interrupted keygen or build left") +
-           "; " + build + " puts the whole key back from its text, " + keygen +
-           " makes a new one";
+           (from_check ? ""
+                       : ": " + check +
+                             " names any whole copy of the other library that "
+                             "an interrupted keygen or build left") +
+           "; " + build + " puts the whole key back from its text, " + keygen + " makes a new one";
   }
   if (Has(problems, K::kLibrariesSwapped)) {
     return "give each library the other's name, then " + check + " again";
@@ -62,8 +64,9 @@ std::string LeftoverNote(const Leftover& leftover) {
   const std::string name = PathToUtf8(leftover.file.filename());
   const std::string library(leftover.library);
   if (!leftover.only_copy) {
-    return name + " is a temporary file left by an interrupted keygen or build; the next one "
-                  "removes it";
+    return name +
+           " is a temporary file left by an interrupted keygen or build; the next one "
+           "removes it";
   }
   return name + ": left by an interrupted keygen or build, it is the only copy here of the " +
          library + " of key " + leftover.key +

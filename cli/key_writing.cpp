@@ -16,8 +16,8 @@ ExitStatus WriteKey(const fs::path& directory, const Key& key, bool force) {
   wait.waiting = [&where] {
     ReportError("waiting for another keygen or build to finish writing to " + where);
   };
-  const KeyWriteResult result = WriteKeyPair(
-      directory, key, fs::perms::owner_read | fs::perms::owner_write, force, wait);
+  const KeyWriteResult result =
+      WriteKeyPair(directory, key, fs::perms::owner_read | fs::perms::owner_write, force, wait);
   if (result.removed_leftovers > 0) {
     ReportError("removed " + std::to_string(result.removed_leftovers) +
                 " temporary file(s) that an interrupted keygen or build left in " + where +

@@ -14,9 +14,9 @@ enum class KeyProblemKind {
   kLibraryMissing,
   kLibraryUnreadable,
   kLibraryMalformed,
-  kLibraryDamaged,      // opened, but part of it is not well-formed
-  kLibrariesSwapped,    // the alphabet holds codes and the codes only an alphabet
-  kLibrariesOfTwoKeys,  // their pair marks differ: a mixed pair
+  kLibraryDamaged,       // opened, but part of it is not well-formed
+  kLibrariesSwapped,     // the alphabet holds codes and the codes only an alphabet
+  kLibrariesOfTwoKeys,   // their pair marks differ: a mixed pair
   kChangedSinceWritten,  // both carry one mark, but the key read has another fingerprint
   kEmptyEntry,
   kSymbolNotOneCharacter,   // never matches an input character

@@ -45,8 +45,7 @@ bool LooksHalfReplaced(const KeyFindings& findings) {
 // first pause is nearly always enough; the longer ones cover a writer that
 // the system set aside in between. A pair that stays mixed costs 0.3 s.
 constexpr std::chrono::milliseconds kPausesBeforeRereading[] = {
-    std::chrono::milliseconds(10), std::chrono::milliseconds(50),
-    std::chrono::milliseconds(250)};
+    std::chrono::milliseconds(10), std::chrono::milliseconds(50), std::chrono::milliseconds(250)};
 
 }  // namespace
 

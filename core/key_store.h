@@ -40,9 +40,9 @@ struct Leftover {
 
 struct KeyWriteResult {
   KeyWriteOutcome outcome = KeyWriteOutcome::kFailed;
-  std::vector<std::string> existing;  // the libraries that stood in the way
-  std::string error;                  // the step that failed and the system's reason
-  std::size_t removed_leftovers = 0;  // parts or spare copies an interrupted run left, removed
+  std::vector<std::string> existing;     // the libraries that stood in the way
+  std::string error;                     // the step that failed and the system's reason
+  std::size_t removed_leftovers = 0;     // parts or spare copies an interrupted run left, removed
   std::vector<Leftover> kept_leftovers;  // only copies an interrupted run left, kept
 };
 

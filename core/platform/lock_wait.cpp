@@ -26,9 +26,9 @@ void LockWait::Pause() {
   const auto waited = std::chrono::steady_clock::now() - start_;
   if (waited >= limit_) {
     const auto count = limit_.count();
-    const std::string how_long = count % 1000 == 0
-                                     ? std::to_string(count / 1000) + (count == 1000 ? " second" : " seconds")
-                                     : std::to_string(count) + " milliseconds";
+    const std::string how_long =
+        count % 1000 == 0 ? std::to_string(count / 1000) + (count == 1000 ? " second" : " seconds")
+                          : std::to_string(count) + " milliseconds";
     throw std::system_error(std::make_error_code(std::errc::timed_out),
                             "another keygen or build has been writing to " + directory_.string() +
                                 " for " + how_long + "; try again when it has finished");

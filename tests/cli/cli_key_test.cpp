@@ -275,9 +275,9 @@ TEST(CliKeygenTest, ALockThatCannotBeTakenIsAnErrorAtOnce) {
   const CliRun keygen = RunCli({"keygen", "--key", PathToUtf8(work / "key")});
 #ifdef _WIN32
   EXPECT_EQ(keygen.exit_status, 1) << keygen.err;
-  EXPECT_NE(keygen.err.find("cannot write the key to " + PathToUtf8(work / "key") +
-                            ": cannot lock"),
-            std::string::npos)
+  EXPECT_NE(
+      keygen.err.find("cannot write the key to " + PathToUtf8(work / "key") + ": cannot lock"),
+      std::string::npos)
       << keygen.err;
   EXPECT_NE(keygen.err.find(".homofon-lock is a folder, where the lock file goes"),
             std::string::npos)

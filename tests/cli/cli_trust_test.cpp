@@ -499,7 +499,7 @@ TEST(CliTrustTest, EachWayOfLosingAKeyOrHidingAFailureIsClosed) {
        [](const fs::path& w) { NoLibrariesIn(w / "key"); }},
       {"keygen with U+FEFF in the alphabet",
        [](const fs::path& w) {
-         std::string symbols = "\xEF\xBB\xBF";  // a byte-order mark: skipped
+         std::string symbols = "\xEF\xBB\xBF";           // a byte-order mark: skipped
          for (char c = '!'; c < '~'; ++c) symbols += c;  // 93 symbols
          symbols += "\xEF\xBB\xBF";
          WriteBytes(w / "alphabet.txt", symbols);
@@ -512,7 +512,10 @@ TEST(CliTrustTest, EachWayOfLosingAKeyOrHidingAFailureIsClosed) {
        "",
        [](const fs::path& w) { NoLibrariesIn(w / "key"); }},
       {"build of a key with U+FEFF as a symbol",
-       [](const fs::path& w) { KeyWithSymbol(w / "given", 2, U'\uFEFF'); fs::rename(w / "given" / "key.txt", w / "key.txt"); },
+       [](const fs::path& w) {
+         KeyWithSymbol(w / "given", 2, U'\uFEFF');
+         fs::rename(w / "given" / "key.txt", w / "key.txt");
+       },
        {"build", "--key", "{w}/key", "{w}/key.txt"},
        "",
        nullptr,

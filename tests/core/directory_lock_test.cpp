@@ -16,8 +16,8 @@ namespace homofon::testing {
 namespace {
 
 namespace fs = std::filesystem;
-using std::chrono::milliseconds;
 using platform::DirectoryLock;
+using std::chrono::milliseconds;
 
 struct Attempt {
   bool taken = false;
@@ -38,8 +38,7 @@ Attempt TryLock(const fs::path& directory, milliseconds limit) {
     attempt.error = error.code();
     attempt.what = error.what();
   }
-  attempt.took =
-      std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+  attempt.took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
   return attempt;
 }
 

@@ -219,10 +219,10 @@ TEST(KeyCheckTest, AChangedPairNamesBothFingerprints) {
 
 struct RereadCase {
   const char* name;
-  bool alphabet_first;     // the new alphabet stands beside the old codes
-  bool no_old_pair;        // the first pair in the directory: no old codes at all
-  bool writer_finishes;    // the second library is put in place after the first reading
-  int readings;            // how many times the pair is read
+  bool alphabet_first;   // the new alphabet stands beside the old codes
+  bool no_old_pair;      // the first pair in the directory: no old codes at all
+  bool writer_finishes;  // the second library is put in place after the first reading
+  int readings;          // how many times the pair is read
 };
 
 // A writer puts the two libraries in place one after the other; a reader in

@@ -14,8 +14,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -221,8 +221,8 @@ TEST(KeyStoreTest, ALeftoverThatIsTheOnlyCopyOfALibraryIsKept) {
   const std::string leftover_name = ".ListaKodowDL.dll.homofon-tmp-abc123";
   const LeftoverCase cases[] = {
       {"the codes not yet in place",
-       [&](const fs::path& d) { fs::rename(d / kCodeLibraryName, d / leftover_name); }, true,
-       true, true},
+       [&](const fs::path& d) { fs::rename(d / kCodeLibraryName, d / leftover_name); }, true, true,
+       true},
       {"the old codes kept while a new pair went in",
        [&](const fs::path& d) {
          fs::copy_file(d / kCodeLibraryName, d / leftover_name);

@@ -6,8 +6,8 @@
 
 #include <fstream>
 #include <functional>
-#include <map>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "core/key.h"
