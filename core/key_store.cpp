@@ -111,6 +111,19 @@ bool Exists(const fs::path& file) {
 constexpr std::size_t kInstallSlot = 0;  // + library index
 constexpr std::size_t kKeptSlot = 2;     // + library index
 
+// Removes the leftovers in `directory` but those that are the only copy here
+// of a library (of a key someone may still need), which it names in `result`.
+void ClearLeftovers(const fs::path& directory, KeyWriteResult& result) {
+  result.kept_leftovers.clear();
+  for (const Leftover& leftover : FindLeftovers(directory)) {
+    if (leftover.only_copy) {
+      result.kept_leftovers.push_back(leftover);
+    } else if (platform::RemoveFile(leftover.file)) {
+      ++result.removed_leftovers;
+    }
+  }
+}
+
 }  // namespace
 
 void SetKeyWriteStepHook(std::function<void(KeyWriteStep, std::string_view)> hook) {
@@ -172,15 +185,8 @@ KeyWriteResult WriteKeyPair(const fs::path& directory, const Key& key, fs::perms
       return result;
     }
     // Under the lock no other writer is midway, so every temporary file here
-    // is a leftover. A library that exists nowhere else here is kept: it may
-    // be the only copy of a key someone still needs.
-    for (const Leftover& leftover : FindLeftovers(directory)) {
-      if (leftover.only_copy) {
-        result.kept_leftovers.push_back(leftover);
-      } else if (platform::RemoveFile(leftover.file)) {
-        ++result.removed_leftovers;
-      }
-    }
+    // is a leftover.
+    ClearLeftovers(directory, result);
 
     platform::InterruptUndo undo;
     try {
@@ -236,16 +242,7 @@ KeyWriteResult WriteKeyPair(const fs::path& directory, const Key& key, fs::perms
     }
     // The new pair changes what the kept files are to it: one of the new key
     // is now a spare copy, and none makes a pair whole any more.
-    if (!result.kept_leftovers.empty()) {
-      result.kept_leftovers.clear();
-      for (const Leftover& leftover : FindLeftovers(directory)) {
-        if (leftover.only_copy) {
-          result.kept_leftovers.push_back(leftover);
-        } else if (platform::RemoveFile(leftover.file)) {
-          ++result.removed_leftovers;
-        }
-      }
-    }
+    if (!result.kept_leftovers.empty()) ClearLeftovers(directory, result);
   } catch (const std::system_error& error) {
     if (error.code() == std::errc::file_exists && !replace && !result.existing.empty()) {
       // A writer that does not take the lock got there first.
