@@ -29,7 +29,7 @@ class EditLines final : public LineList {
   Text LineAt(std::size_t index) const override;
   TextView LineView(std::size_t index, Text& scratch) const override;
   void Append(TextView line) override;
-  void Empty() override;
+  void Clear() override;
 
   // Puts what the command wrote into the control; nothing happens when it
   // wrote nothing. Call it also when the command fails midway, so that the

@@ -11,8 +11,6 @@
 
 namespace homofon {
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 constexpr wchar_t kClassName[] = L"TForm1";

@@ -17,10 +17,10 @@
 
 #include "core/commands.h"
 #include "core/key.h"
+#include "tests/support/default_alphabet.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/memo_lines.h"
 #include "ui/tform1.h"
-#include "tests/support/default_alphabet.h"
 
 namespace homofon {
 namespace {
@@ -267,7 +267,7 @@ class FailingTarget final : public LineList {
     if (appends_left_-- == 0) fail_();
     target_.Append(line);
   }
-  void Empty() override { target_.Empty(); }
+  void Clear() override { target_.Clear(); }
 
  private:
   LineList& target_;

@@ -240,7 +240,7 @@ TEST_F(WindowTest, CommandsReadAndWriteEveryCharacterAsShown) {
   const Command echo = [&read](CipherState&, const std::filesystem::path&, const LineList& source,
                                LineList& target) {
     for (std::size_t i = 0; i < source.Count(); ++i) read.push_back(source.LineAt(i));
-    target.Empty();
+    target.Clear();
     target.Append(U"\u017B\u00F3\u0142w\u00A0\u2014 klucz");
     target.Append(U"");
     target.Append(U"\U0001F600\tx");
@@ -276,7 +276,7 @@ class SetTextCounter {
 TEST_F(WindowTest, TargetIsUpdatedOnceForManyLinesAndNotAtAllWhenUnwritten) {
   const Command many = [](CipherState&, const std::filesystem::path&, const LineList&,
                           LineList& target) {
-    target.Empty();
+    target.Clear();
     for (int i = 0; i < 2000; ++i) target.Append(U"line");
   };
   const Command reader = [](CipherState&, const std::filesystem::path&, const LineList& source,
@@ -358,7 +358,7 @@ Command FailingOnce(CommandFunction command, Failure failure) {
         if (appends_left_-- == 0) throw failure_;
         target_.Append(line);
       }
-      void Empty() override { target_.Empty(); }
+      void Clear() override { target_.Clear(); }
 
      private:
       LineList& target_;
