@@ -81,16 +81,16 @@ std::string Describe(const StreamError& error) {
   return line;
 }
 
-void AddTotals(const TextStream& stream, const std::string& input, LeftOutTotals& totals) {
-  if (const auto* encoder = dynamic_cast<const StreamEncoder*>(&stream)) {
-    // The most frequent first, so that they are the ones counted apart.
-    for (const auto& left : encoder->MostLeftOut(SIZE_MAX)) {
-      AddLeftOut(totals, left.character, left.count);
-    }
-    totals.other_characters += encoder->LeftOutTogether();
-    return;
+void AddTotals(const StreamEncoder& encoder, const std::string& /*input*/,
+               LeftOutTotals& totals) {
+  // The most frequent first, so that they are the ones counted apart.
+  for (const auto& left : encoder.MostLeftOut(SIZE_MAX)) {
+    AddLeftOut(totals, left.character, left.count);
   }
-  const auto& decoder = dynamic_cast<const StreamDecoder&>(stream);
+  totals.other_characters += encoder.LeftOutTogether();
+}
+
+void AddTotals(const StreamDecoder& decoder, const std::string& input, LeftOutTotals& totals) {
   totals.unmatched_groups += decoder.UnmatchedGroups().count;
   if (!totals.first_unmatched && decoder.UnmatchedGroups().first) {
     totals.first_unmatched = InputPlace{input, *decoder.UnmatchedGroups().first};
@@ -141,47 +141,54 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
       ReportError("cannot read " + name + ": " + std::strerror(input.OpenError()));
       return ExitStatus::kBadInput;
     }
-    std::unique_ptr<TextStream> stream;
-    if (options.direction == Direction::kEncode) {
-      stream = std::make_unique<StreamEncoder>(key.alphabet, key.code_table, state.Generator(),
-                                               sink, stream_options);
-    } else {
-      stream = std::make_unique<StreamDecoder>(key.alphabet, key.code_table, sink, stream_options);
-    }
-    ProgressLine progress(input.Descriptor(), file ? file->Descriptor() : kStandardOutput,
-                          !options.quiet);
-    std::uint64_t done = 0;
-    int read_error = 0;
-    for (;;) {
-      const std::ptrdiff_t got = ReadSome(input.Descriptor(), buffer.get(), kReadSize);
-      if (got < 0) read_error = errno;
-      if (got <= 0) break;
-      done += static_cast<std::uint64_t>(got);
-      if (!stream->Feed(std::string_view(buffer.get(), static_cast<std::size_t>(got))) ||
-          sink.Error() != 0) {
-        break;
+    // Feeds the input to a StreamEncoder or a StreamDecoder; a status when
+    // the command stops here.
+    const auto feed = [&](auto& stream) -> std::optional<ExitStatus> {
+      ProgressLine progress(input.Descriptor(), file ? file->Descriptor() : kStandardOutput,
+                            !options.quiet);
+      std::uint64_t done = 0;
+      int read_error = 0;
+      for (;;) {
+        const std::ptrdiff_t got = ReadSome(input.Descriptor(), buffer.get(), kReadSize);
+        if (got < 0) read_error = errno;
+        if (got <= 0) break;
+        done += static_cast<std::uint64_t>(got);
+        if (!stream.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(got))) ||
+            sink.Error() != 0) {
+          break;
+        }
+        progress.Update(done);
       }
-      progress.Update(done);
-    }
-    if (read_error == 0 && !stream->Failed() && sink.Error() == 0) stream->Finish();
-    progress.Clear();
+      if (read_error == 0 && !stream.Failed() && sink.Error() == 0) stream.Finish();
+      progress.Clear();
 
-    if (sink.ReaderGone()) return ExitStatus::kOk;
-    if (sink.Error() != 0) {
-      ReportError("cannot write " + output_name + ": " + std::strerror(sink.Error()));
-      return ExitStatus::kKeyProblem;
+      if (sink.ReaderGone()) return ExitStatus::kOk;
+      if (sink.Error() != 0) {
+        ReportError("cannot write " + output_name + ": " + std::strerror(sink.Error()));
+        return ExitStatus::kKeyProblem;
+      }
+      if (read_error != 0) {
+        // An input that cannot be read is the user's to mend, as one that does
+        // not open: a directory named by mistake, say.
+        ReportError("cannot read " + name + ": " + std::strerror(read_error));
+        return ExitStatus::kBadInput;
+      }
+      if (stream.Failed()) {
+        ReportError(name + ", " + Describe(stream.Error()));
+        return ExitStatus::kBadInput;
+      }
+      AddTotals(stream, name, totals);
+      return std::nullopt;
+    };
+    std::optional<ExitStatus> stopped;
+    if (options.direction == Direction::kEncode) {
+      StreamEncoder encoder(key.alphabet, key.code_table, state.Generator(), sink, stream_options);
+      stopped = feed(encoder);
+    } else {
+      StreamDecoder decoder(key.alphabet, key.code_table, sink, stream_options);
+      stopped = feed(decoder);
     }
-    if (read_error != 0) {
-      // An input that cannot be read is the user's to mend, as one that does
-      // not open: a directory named by mistake, say.
-      ReportError("cannot read " + name + ": " + std::strerror(read_error));
-      return ExitStatus::kBadInput;
-    }
-    if (stream->Failed()) {
-      ReportError(name + ", " + Describe(stream->Error()));
-      return ExitStatus::kBadInput;
-    }
-    AddTotals(*stream, name, totals);
+    if (stopped) return *stopped;
   }
 
   if (file) {

@@ -11,8 +11,7 @@ namespace homofon {
 // A group of three characters to the alphabet entries of the cells whose code
 // equals it, already joined in cell order. Only three-character codes can
 // equal a group. An open-addressing table: at most 282 keys in 1,024 slots, so
-// a probe almost always ends at its first slot. Shared by the line-list
-// decoder and the byte stream.
+// a probe almost always ends at its first slot.
 class CodeIndex {
  public:
   CodeIndex(const Alphabet& alphabet, const CodeTable& code_table);
@@ -38,14 +37,6 @@ class CodeIndex {
   // The joined symbols of an entry from EntryOf (1 to EntryCount()).
   const Text& Symbols(std::size_t entry) const { return symbols_[entry - 1]; }
   std::size_t EntryCount() const { return symbols_.size(); }
-
-  // The symbols that the group of three characters at `group` yields, or
-  // nullptr when it equals no code.
-  const Text* SymbolsOf(const char32_t* group) const {
-    if (!Fits(group[0], group[1], group[2])) return nullptr;
-    const std::size_t entry = EntryOf(Pack(group[0], group[1], group[2]));
-    return entry == 0 ? nullptr : &Symbols(entry);
-  }
 
  private:
   static constexpr std::uint64_t kEmpty = UINT64_MAX;  // no packed group has all 64 bits set

@@ -6,8 +6,10 @@
 #include "core/key.h"
 #include "core/line_list.h"
 
-// The two commands, "Koduj" and "Dekoduj", as every front end runs them: the
-// window on its text areas, homofon-cli on a text fed in pieces.
+// The two commands, "Koduj" and "Dekoduj", as the window runs them on its text
+// areas. homofon-cli does not run these: it reads the key through a
+// CipherState of its own and feeds the text in pieces to the byte streams
+// (StreamEncoder, StreamDecoder), which run the same Encoder and Decoder.
 namespace homofon {
 
 // What lives from one command to the next: the tables as the last load left

@@ -1,87 +1,84 @@
 #include "core/encoder.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
-#include "core/encode_index.h"
+#include "core/line_buffer.h"
 
 namespace homofon {
 
-namespace {
+Encoder::Encoder(const Alphabet& alphabet, const CodeTable& code_table, Draw& draw)
+    : index_(alphabet), draw_(draw) {
+  for (int row = 1; row <= kSymbolRows; ++row) {
+    for (int column = 1; column <= kCodeColumns; ++column) {
+      text_codes_[row][column - 1] = code_table[row][column];
+      utf8_codes_[row][column - 1] = EncodeUtf8(code_table[row][column]);
+    }
+  }
+  // Slot 0: left out, an empty code and no draw.
+  fast_text_codes_.resize(kCodeColumns * (index_.SlotCount() + 1));
+  fast_utf8_codes_.resize(kCodeColumns * (index_.SlotCount() + 1));
+  for (std::uint8_t slot = 1; slot <= index_.SlotCount(); ++slot) {
+    std::size_t text_length = 0;
+    std::size_t utf8_length = 0;
+    for (const int row : index_.RowsOf(slot)) {
+      text_length += std::max_element(text_codes_[row].begin(), text_codes_[row].end(),
+                                      [](const Text& a, const Text& b) { return a.size() < b.size(); })
+                         ->size();
+      utf8_length +=
+          std::max_element(utf8_codes_[row].begin(), utf8_codes_[row].end(),
+                           [](const std::string& a, const std::string& b) { return a.size() < b.size(); })
+              ->size();
+    }
+    longest_text_ = std::max(longest_text_, text_length);
+    longest_utf8_ = std::max(longest_utf8_, utf8_length);
+    const std::vector<int>& rows = index_.RowsOf(slot);
+    const char32_t symbol = index_.SymbolOf(slot);
+    // Only a symbol of one row whose codes are short takes the fast loop; it
+    // has a slot in the table only below the basic plane's end.
+    const bool fast = rows.size() == 1 && utf8_length <= 3;
+    if (symbol < EncodeIndex::kBasicPlane) fast_slots_[symbol] = fast ? slot : kGeneralPath;
+    if (!fast) continue;
+    for (int column = 0; column < kCodeColumns; ++column) {
+      const Text& text = text_codes_[rows.front()][column];
+      const std::string& utf8 = utf8_codes_[rows.front()][column];
+      FastCode<char32_t>& text_code = fast_text_codes_[kCodeColumns * slot + column];
+      FastCode<char>& utf8_code = fast_utf8_codes_[kCodeColumns * slot + column];
+      std::copy(text.begin(), text.end(), text_code.begin());
+      text_code[3] = static_cast<char32_t>(text.size());
+      std::copy(utf8.begin(), utf8.end(), utf8_code.begin());
+      utf8_code[3] = static_cast<char>(utf8.size());
+    }
+  }
+  // The breaks end a line, which its caller sees to.
+  for (const char32_t c : {U'\n', U'\r', kLineSeparator, U'\u2029', U'\uFDD0', U'\uFDD1'}) {
+    fast_slots_[c] = kGeneralPath;
+  }
+}
 
-// Appends the codes of one line at out_line[0...] and returns their length.
-// The usual key: no branch on whether a character matched, since text mixes
-// symbols and other characters unpredictably. A character that does not match
-// writes the dummy code, takes no draw and adds no length.
-std::size_t EncodeSimpleLine(const EncodeIndex& index, Draw& draw, TextView line, Text& out_line) {
-  // Room for a whole padded code after the last one counted.
-  if (out_line.size() < 3 * line.size() + 4) out_line.resize(3 * line.size() + 4);
-  char32_t* const out = out_line.data();
-  // The tables in local variables: the compiler must assume that a copy into
-  // the output may change anything reached through memory, the index's own
-  // pointers included, but not these.
-  const std::uint8_t* const basic_plane_slots = index.BasicPlaneSlots();
-  const EncodeIndex::PaddedCodes* const codes = index.CodesBySlot();
-  Draw::ThreeRun run(draw);
+template <class Unit>
+std::size_t Encoder::EncodeCharacter(char32_t c, Unit* out) {
+  const std::uint8_t slot = index_.SlotOf(c);
+  if (slot == 0) return 0;
+  const Codes<Unit>& codes = AllCodes<Unit>();
   std::size_t length = 0;
-  auto encode = [&](char32_t c, auto below_three_if) {
-    const std::uint8_t slot =
-        c < EncodeIndex::kBasicPlane ? basic_plane_slots[c] : index.SlotBeyondBasicPlane(c);
-    const bool matched = slot != 0;
-    const std::uint32_t column_index = below_three_if(matched);
-    // One 16-byte copy: the padding lands where the next code, or nothing
-    // that counts, goes.
-    std::memcpy(out + length, codes[slot][column_index].data(), 4 * sizeof(char32_t));
-    length += 3 * static_cast<std::size_t>(matched);
-  };
-  std::size_t i = 0;
-  while (i < line.size()) {
-    const std::size_t left = run.LeftInBlock();
-    if (left == 0) {
-      // The block is used up: a new value is drawn only when a character
-      // matches, as one draw at a time would.
-      encode(line[i++], [&run](bool take) { return run.BelowThreeIf(take); });
-      continue;
-    }
-    // Each character takes at most one draw, so the next `left` characters
-    // cannot run out of the block: no check and no call in this loop.
-    const std::size_t end = std::min(line.size(), i + left);
-    for (; i < end; ++i) {
-      encode(line[i], [&run](bool take) { return run.BelowThreeIfInBlock(take); });
-    }
+  for (const int row : index_.RowsOf(slot)) {
+    const std::basic_string<Unit>& code = codes[row][draw_.Below(kCodeColumns)];
+    std::copy(code.begin(), code.end(), out + length);
+    length += code.size();
   }
   return length;
 }
 
-// Any other key: a character may match several rows, each with its own draw
-// in ascending row order, and codes may have any length.
-std::size_t EncodeLine(const EncodeIndex& index, const CodeTable& code_table, Draw& draw,
-                       TextView line, Text& out_line) {
-  std::size_t length = 0;
-  for (const char32_t c : line) {
-    const std::uint8_t slot = index.SlotOf(c);
-    if (slot == 0) continue;
-    if (length + index.LongestOutput(slot) > out_line.size()) {
-      out_line.resize(std::max(2 * out_line.size(), length + index.LongestOutput(slot)));
-    }
-    for (const int row : index.RowsOf(slot)) {
-      const Text& code = code_table[row][draw.Below(kCodeColumns) + 1];
-      std::copy(code.begin(), code.end(), out_line.begin() + static_cast<std::ptrdiff_t>(length));
-      length += code.size();
-    }
-  }
-  return length;
-}
+template std::size_t Encoder::EncodeCharacter<char32_t>(char32_t c, char32_t* out);
+template std::size_t Encoder::EncodeCharacter<char>(char32_t c, char* out);
 
-}  // namespace
 
 void EncodeLines(const Alphabet& alphabet, const CodeTable& code_table, Draw& draw,
                  const LineList& source, LineList& target) {
-  target.Empty();
+  target.Clear();
   const std::size_t count = source.Count();
   if (count == 0) return;
-  const EncodeIndex index(alphabet, code_table);
+  Encoder encoder(alphabet, code_table, draw);
   // OutLine: a buffer that only grows, written in place. Each line starts at
   // its beginning, so nothing of a line that a failure cut short can reach
   // the next command's output.
@@ -89,9 +86,18 @@ void EncodeLines(const Alphabet& alphabet, const CodeTable& code_table, Draw& dr
   Text scratch;  // holds a source line only for a list that cannot show it in place
   for (std::size_t i = 0; i < count; ++i) {
     const TextView line = source.LineView(i, scratch);
-    const std::size_t length = index.Simple() ? EncodeSimpleLine(index, draw, line, out_line)
-                                              : EncodeLine(index, code_table, draw, line, out_line);
-    target.Append(TextView(out_line).substr(0, length));
+    const Encoder::CharacterInput input{line.data()};
+    LineBuffer output(out_line);
+    std::size_t at = 0;
+    while (at < line.size()) {
+      at = encoder.FastRun<char32_t>(input, at, line.size(), output);
+      if (at == line.size()) break;
+      // A character the fast loop leaves: beyond the basic plane, or of a
+      // symbol with several rows or long codes.
+      output.Advance(
+          encoder.EncodeCharacter(line[at++], output.Reserve(encoder.LongestOutput<char32_t>())));
+    }
+    target.Append(output.Line());
   }
 }
 

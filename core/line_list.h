@@ -44,9 +44,6 @@ class LineList {
   virtual void Append(TextView line) = 0;
   // Removes every line: the text becomes empty.
   virtual void Clear() = 0;
-  // The old name of Clear(), left for the encoder and decoder alone until they
-  // call Clear() themselves; nothing new calls it.
-  void Empty() { Clear(); }
 };
 
 // A line list held in memory, its lines ended as IsLineBreak() says.

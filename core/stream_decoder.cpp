@@ -1,69 +1,62 @@
 #include "core/stream_decoder.h"
 
-#include <cstring>
-
 namespace homofon {
 
 StreamDecoder::StreamDecoder(const Alphabet& alphabet, const CodeTable& code_table, ByteSink& sink,
                              const StreamOptions& options)
-    : TextStream(sink, options), index_(alphabet, code_table) {
-  symbols_.resize(index_.EntryCount() + 1);
-  for (std::size_t entry = 1; entry <= index_.EntryCount(); ++entry) {
-    const std::string utf8 = EncodeUtf8(index_.Symbols(entry));
-    Symbols& symbols = symbols_[entry];
-    symbols.size = static_cast<std::uint32_t>(utf8.size());
-    if (utf8.size() <= symbols.bytes.size()) {
-      std::copy(utf8.begin(), utf8.end(), symbols.bytes.begin());
-    } else {
-      symbols.offset = static_cast<std::uint32_t>(long_symbols_.size());
-      long_symbols_ += utf8;
-    }
-  }
-  for (int byte = 0; byte < 0x80; ++byte) plain_ascii_[byte] = byte != '\r' && byte != '\n';
-}
-
-inline void StreamDecoder::EmitGroup(std::size_t entry, const TextPosition& where) {
-  if (entry == 0) {
-    Unmatched(where);
-    return;
-  }
-  const Symbols& symbols = symbols_[entry];
-  if (symbols.size <= symbols.bytes.size()) {
-    std::memcpy(output_.Reserve(symbols.bytes.size()), symbols.bytes.data(), symbols.bytes.size());
-  } else {
-    std::memcpy(output_.Reserve(symbols.size), long_symbols_.data() + symbols.offset, symbols.size);
-  }
-  output_.Advance(symbols.size);
-}
+    : TextStream(sink, options), decoder_(alphabet, code_table) {}
 
 void StreamDecoder::Unmatched(const TextPosition& where) {
   unmatched_groups_.Add(where);
   if (strict_) Fail(StreamFault::kUnmatchedGroup, where);
 }
 
+namespace {
+
+// The fast loop's output for a stream: the line output, and the groups that
+// equal no code told to the stream with their place.
+template <class OnUnmatched>
+class StreamOutput {
+ public:
+  StreamOutput(LineOutput& output, OnUnmatched on_unmatched)
+      : output_(output), on_unmatched_(on_unmatched) {}
+
+  char* Reserve(std::size_t count) { return output_.Reserve(count); }
+  void Advance(std::size_t count) { output_.Advance(count); }
+  bool Unmatched(std::size_t at) { return on_unmatched_(at); }
+
+ private:
+  LineOutput& output_;
+  OnUnmatched on_unmatched_;
+};
+
+}  // namespace
+
 std::size_t StreamDecoder::FastRun(const unsigned char* bytes, std::size_t begin, std::size_t end) {
-  const std::uint8_t* const plain = plain_ascii_.data();
   std::size_t i = begin;
-  auto here = [&] { return TextPosition{Line(), line_characters_ + 1, PieceOffset() + i}; };
+  auto here = [&](std::size_t at) {
+    return TextPosition{Line(), line_characters_ + 1 + (at - i), PieceOffset() + at};
+  };
   // A group begun before: its characters one at a time.
-  while (pending_count_ > 0 && i < end && plain[bytes[i]] && !Failed()) {
-    AddToGroup(bytes[i], here());
+  while (pending_count_ > 0 && i < end && Decoder::AsciiInput::Plain(bytes[i]) && !Failed()) {
+    AddToGroup(bytes[i], here(i));
     ++line_characters_;
     ++i;
   }
-  // Whole groups of three plain bytes, each looked up as it stands.
-  while (pending_count_ == 0 && end - i >= 3 && !Failed()) {
-    const unsigned char first = bytes[i];
-    const unsigned char second = bytes[i + 1];
-    const unsigned char third = bytes[i + 2];
-    if ((plain[first] & plain[second] & plain[third]) == 0) break;
-    EmitGroup(index_.EntryOf(CodeIndex::Pack(first, second, third)), here());
-    line_characters_ += 3;
-    i += 3;
+  // Whole groups of three plain bytes, each byte a character.
+  if (pending_count_ == 0 && !Failed()) {
+    StreamOutput output(output_, [&](std::size_t at) {
+      Unmatched(here(at));
+      return !Failed();
+    });
+    const std::size_t stop =
+        decoder_.FastGroups<char>(Decoder::AsciiInput{bytes}, i, end, output);
+    line_characters_ += stop - i;
+    i = stop;
   }
   // What is left before a byte that is not plain ASCII starts a group.
-  while (i < end && plain[bytes[i]] && !Failed()) {
-    AddToGroup(bytes[i], here());
+  while (i < end && Decoder::AsciiInput::Plain(bytes[i]) && !Failed()) {
+    AddToGroup(bytes[i], here(i));
     ++line_characters_;
     ++i;
   }
@@ -77,9 +70,12 @@ void StreamDecoder::AddToGroup(char32_t c, const TextPosition& where) {
   pending_[pending_count_++] = c;
   if (pending_count_ < pending_.size()) return;
   pending_count_ = 0;
-  const bool fits = CodeIndex::Fits(pending_[0], pending_[1], pending_[2]);
-  EmitGroup(fits ? index_.EntryOf(CodeIndex::Pack(pending_[0], pending_[1], pending_[2])) : 0,
-            pending_start_);
+  const std::size_t entry = decoder_.EntryOf(pending_[0], pending_[1], pending_[2]);
+  if (entry == 0) {
+    Unmatched(pending_start_);
+    return;
+  }
+  output_.Advance(decoder_.WriteSymbols(entry, output_.Reserve(decoder_.LongestOutput<char>())));
 }
 
 void StreamDecoder::BeforeLineEnd() {

@@ -2,16 +2,14 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
 
-#include "core/code_index.h"
+#include "core/decoder.h"
 #include "core/code_tables.h"
 #include "core/text_stream.h"
 
 namespace homofon {
 
-// DecodeLines as a stream of UTF-8 bytes: the same output, byte for byte, as
+// The Decoder on a stream of UTF-8 bytes: the same output, byte for byte, as
 // decoding the whole text as one MemoryLineList and writing its lines with LF.
 // Each line is read on its own in groups of three characters; the stream holds
 // only the one or two characters of a group not yet complete. It counts the
@@ -30,31 +28,14 @@ class StreamDecoder final : public TextStream {
   const Tally& IncompleteGroups() const { return incomplete_groups_; }
 
  private:
-  // The joined symbols of one code index entry as UTF-8. Up to eight bytes
-  // stand in `bytes` so that the fast path moves them with one store; longer
-  // ones stand in long_symbols_ from `offset`.
-  struct Symbols {
-    std::array<char, 8> bytes{};
-    std::uint32_t size = 0;
-    std::uint32_t offset = 0;
-  };
-
   std::size_t FastRun(const unsigned char* bytes, std::size_t begin, std::size_t end) override;
   void Character(char32_t c) override;
   void BeforeLineEnd() override;
 
   void AddToGroup(char32_t c, const TextPosition& where);
-  // Writes what a complete group yields: the symbols of `entry`, or nothing
-  // and a count for entry 0.
-  void EmitGroup(std::size_t entry, const TextPosition& where);
   void Unmatched(const TextPosition& where);
 
-  const CodeIndex index_;
-  std::vector<Symbols> symbols_;  // by entry; entry 0 yields nothing
-  std::string long_symbols_;
-  // By byte: 1 for an ASCII character other than a line break, which the fast
-  // path takes as it is.
-  std::array<std::uint8_t, 256> plain_ascii_{};
+  const Decoder decoder_;
   std::array<char32_t, 3> pending_{};
   std::size_t pending_count_ = 0;
   TextPosition pending_start_;

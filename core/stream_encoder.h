@@ -1,20 +1,18 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/code_tables.h"
 #include "core/draw.h"
-#include "core/encode_index.h"
+#include "core/encoder.h"
 #include "core/text_stream.h"
 
 namespace homofon {
 
-// EncodeLines as a stream of UTF-8 bytes: the same output, byte for byte, as
+// The Encoder on a stream of UTF-8 bytes: the same output, byte for byte, as
 // encoding the whole text as one MemoryLineList and writing its lines with LF,
 // and the same draws in the same order. It never needs a whole line. It counts
 // the characters it leaves out, each character on its own.
@@ -47,31 +45,18 @@ class StreamEncoder final : public TextStream {
   std::uint64_t LeftOutTogether() const { return left_out_together_; }
 
  private:
-  // A code of up to three bytes, padded to four, its length in the last: one
-  // 32-bit load and store per character on the fast path.
-  using PackedCode = std::array<char, 4>;
-  static constexpr std::uint8_t kGeneralPath = 0xFF;
-  // Characters below this, one or two bytes of UTF-8 (ASCII and the Latin,
-  // Greek and Cyrillic letters beyond it), may take the fast path.
+  // Characters below this, one or two bytes of UTF-8, are the ones the fast
+  // loop reads, and the ones counted from the start.
   static constexpr char32_t kFastRange = 0x800;
 
   std::size_t FastRun(const unsigned char* bytes, std::size_t begin, std::size_t end) override;
   void Character(char32_t c) override;
-  // After a fast run over bytes[from..to) that left out at least one
-  // character: notes the first, and fails when strict.
+  // After a block of the fast loop over bytes[from..to) that left out at
+  // least one character: notes the first, and fails when strict.
   void NoteFirstLeftOut(const unsigned char* bytes, std::size_t from, std::size_t to);
   std::vector<LeftOutCharacter> AllLeftOut() const;
 
-  const EncodeIndex index_;
-  Draw& draw_;
-  // By character below kFastRange: 0 for a character left out, kGeneralPath
-  // for one that the fast run does not take (line breaks, symbols with several
-  // rows or long codes), otherwise its fast slot.
-  std::array<std::uint8_t, kFastRange> fast_slot_{};
-  // The codes of fast slot s at 3 s to 3 s + 2.
-  std::vector<PackedCode> fast_codes_;
-  // Every code as UTF-8, by row and column, for the general path.
-  std::array<std::array<std::string, kCodeColumns>, kSymbolRows + 1> utf8_codes_;
+  Encoder encoder_;
   // Characters by code point: below kFastRange every one the fast run read,
   // above it those left out; LeftOut counts the ones that match no row. It
   // grows to the whole basic plane only when a character above kFastRange is
