@@ -81,8 +81,7 @@ std::string Describe(const StreamError& error) {
   return line;
 }
 
-void AddTotals(const StreamEncoder& encoder, const std::string& /*input*/,
-               LeftOutTotals& totals) {
+void AddTotals(const StreamEncoder& encoder, const std::string& /*input*/, LeftOutTotals& totals) {
   // The most frequent first, so that they are the ones counted apart.
   for (const auto& left : encoder.MostLeftOut(SIZE_MAX)) {
     AddLeftOut(totals, left.character, left.count);

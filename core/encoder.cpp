@@ -6,6 +6,18 @@
 
 namespace homofon {
 
+namespace {
+
+// The length of the longest of one row's codes.
+template <class Row>
+std::size_t LongestCode(const Row& codes) {
+  std::size_t longest = 0;
+  for (const auto& code : codes) longest = std::max(longest, code.size());
+  return longest;
+}
+
+}  // namespace
+
 Encoder::Encoder(const Alphabet& alphabet, const CodeTable& code_table, Draw& draw)
     : index_(alphabet), draw_(draw) {
   for (int row = 1; row <= kSymbolRows; ++row) {
@@ -21,13 +33,8 @@ Encoder::Encoder(const Alphabet& alphabet, const CodeTable& code_table, Draw& dr
     std::size_t text_length = 0;
     std::size_t utf8_length = 0;
     for (const int row : index_.RowsOf(slot)) {
-      text_length += std::max_element(text_codes_[row].begin(), text_codes_[row].end(),
-                                      [](const Text& a, const Text& b) { return a.size() < b.size(); })
-                         ->size();
-      utf8_length +=
-          std::max_element(utf8_codes_[row].begin(), utf8_codes_[row].end(),
-                           [](const std::string& a, const std::string& b) { return a.size() < b.size(); })
-              ->size();
+      text_length += LongestCode(text_codes_[row]);
+      utf8_length += LongestCode(utf8_codes_[row]);
     }
     longest_text_ = std::max(longest_text_, text_length);
     longest_utf8_ = std::max(longest_utf8_, utf8_length);
@@ -71,7 +78,6 @@ std::size_t Encoder::EncodeCharacter(char32_t c, Unit* out) {
 
 template std::size_t Encoder::EncodeCharacter<char32_t>(char32_t c, char32_t* out);
 template std::size_t Encoder::EncodeCharacter<char>(char32_t c, char* out);
-
 
 void EncodeLines(const Alphabet& alphabet, const CodeTable& code_table, Draw& draw,
                  const LineList& source, LineList& target) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/code_tables.h"
@@ -88,11 +89,11 @@ class Encoder {
   // For each block it asks `output.Reserve(n)` for room for n units (it may
   // write one unit past what it keeps), calls `output.Advance(written)`, then
   // `output.AfterBlock(block)`, which says whether to go on. `counts`, when not null, counts every
-  // character read, by code point. Returns where it stopped: at `end` or at
-  // the first character it leaves to EncodeCharacter.
-  template <class Unit, class Input, class Output>
+  // character read, by code point (a null pointer: nothing counted). Returns where it stopped: at
+  // `end` or at the first character it leaves to EncodeCharacter.
+  template <class Unit, class Input, class Output, class Counts = std::nullptr_t>
   std::size_t FastRun(const Input& input, std::size_t begin, std::size_t end, Output& output,
-                      std::uint64_t* counts = nullptr);
+                      Counts counts = nullptr);
 
  private:
   // A code of up to three units, padded to four, its length in the last: one
@@ -139,9 +140,9 @@ class Encoder {
   std::size_t longest_utf8_ = 0;
 };
 
-template <class Unit, class Input, class Output>
-std::size_t Encoder::FastRun(const Input& input, std::size_t begin, std::size_t end,
-                             Output& output, std::uint64_t* counts) {
+template <class Unit, class Input, class Output, class Counts>
+std::size_t Encoder::FastRun(const Input& input, std::size_t begin, std::size_t end, Output& output,
+                             Counts counts) {
   // The tables in local variables: the compiler must assume that a store into
   // the output may change anything reached through a member, but not these.
   const std::uint8_t* const slots = fast_slots_.data();
@@ -164,7 +165,7 @@ std::size_t Encoder::FastRun(const Input& input, std::size_t begin, std::size_t 
         if (!input.Read(i, end, c, length)) break;
         const std::uint8_t slot = slots[c];
         if (slot == kGeneralPath) break;
-        if (counts != nullptr) ++counts[c];
+        if constexpr (!std::is_same_v<Counts, std::nullptr_t>) ++counts[c];
         const FastCode<Unit>& code = codes[kCodeColumns * slot + below_three_if(slot != 0)];
         std::memcpy(to, code.data(), sizeof code);
         to += static_cast<std::size_t>(code[3]);

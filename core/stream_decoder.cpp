@@ -49,8 +49,7 @@ std::size_t StreamDecoder::FastRun(const unsigned char* bytes, std::size_t begin
       Unmatched(here(at));
       return !Failed();
     });
-    const std::size_t stop =
-        decoder_.FastGroups<char>(Decoder::AsciiInput{bytes}, i, end, output);
+    const std::size_t stop = decoder_.FastGroups<char>(Decoder::AsciiInput{bytes}, i, end, output);
     line_characters_ += stop - i;
     i = stop;
   }

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "core/decoder.h"
 #include "core/code_tables.h"
+#include "core/decoder.h"
 #include "core/text_stream.h"
 
 namespace homofon {

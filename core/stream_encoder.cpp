@@ -38,8 +38,7 @@ std::size_t StreamEncoder::FastRun(const unsigned char* bytes, std::size_t begin
     line_characters_ += block.characters;
     return !Failed();
   });
-  return encoder_.FastRun<char>(Encoder::ShortUtf8Input{bytes}, begin, end, output,
-                                counts_.data());
+  return encoder_.FastRun<char>(Encoder::ShortUtf8Input{bytes}, begin, end, output, counts_.data());
 }
 
 void StreamEncoder::NoteFirstLeftOut(const unsigned char* bytes, std::size_t from, std::size_t to) {
