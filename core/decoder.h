@@ -60,9 +60,16 @@ class Decoder {
       first = bytes[at];
       second = bytes[at + 1];
       third = bytes[at + 2];
-      return (Plain(bytes[at]) & Plain(bytes[at + 1]) & Plain(bytes[at + 2])) != 0;
+      return (kPlain[bytes[at]] & kPlain[bytes[at + 1]] & kPlain[bytes[at + 2]]) != 0;
     }
-    static bool Plain(unsigned char byte) { return byte < 0x80 && byte != '\r' && byte != '\n'; }
+    static bool Plain(unsigned char byte) { return kPlain[byte] != 0; }
+    // By byte, 1 for a plain one: a lookup rather than three comparisons, so
+    // that a group is tested without a branch.
+    static constexpr std::array<std::uint8_t, 256> kPlain = [] {
+      std::array<std::uint8_t, 256> plain{};
+      for (int byte = 0; byte < 0x80; ++byte) plain[byte] = byte != '\r' && byte != '\n';
+      return plain;
+    }();
   };
 
   // The one fast loop: decodes the whole groups that begin at `begin` and end
@@ -73,8 +80,8 @@ class Decoder {
   // stopped: at the first group it did not read, or after one it was told to
   // stop at.
   template <class Unit, class Input, class Output>
-  std::size_t FastGroups(const Input& input, std::size_t begin, std::size_t end,
-                         Output& output) const;
+  [[gnu::always_inline]] inline std::size_t FastGroups(const Input& input, std::size_t begin,
+                                                       std::size_t end, Output& output) const;
 
  private:
   // The joined symbols of one entry. Those that fit `units` stand there, so
@@ -130,7 +137,10 @@ inline std::size_t Decoder::WriteSymbols(std::size_t entry, Unit* out) const {
 template <class Unit, class Input, class Output>
 std::size_t Decoder::FastGroups(const Input& input, std::size_t begin, std::size_t end,
                                 Output& output) const {
+  // The table in local variables: the compiler must assume that a store into
+  // the output may change anything reached through a member, but not these.
   const std::size_t longest = LongestOutput<Unit>();
+  const Symbols<Unit>* const by_entry = Table<Unit>().by_entry.data();
   std::size_t i = begin;
   while (end - i >= 3) {
     char32_t first;
@@ -143,7 +153,22 @@ std::size_t Decoder::FastGroups(const Input& input, std::size_t begin, std::size
       if (!output.Unmatched(i - 3)) break;
       continue;
     }
-    output.Advance(WriteSymbols(entry, output.Reserve(longest)));
+    const Symbols<Unit>& symbols = by_entry[entry];
+    Unit* const out = output.Reserve(longest);
+    if constexpr (sizeof(Unit) > 1) {
+      // Characters: typed stores, which the compiler knows leave the tables
+      // alone, and the usual key's one symbol per code as one store.
+      if (symbols.size == 1) {
+        out[0] = symbols.units[0];
+      } else {
+        WriteSymbols(entry, out);
+      }
+    } else if (symbols.size <= symbols.units.size()) {
+      std::memcpy(out, symbols.units.data(), sizeof symbols.units);
+    } else {
+      WriteSymbols(entry, out);
+    }
+    output.Advance(symbols.size);
   }
   return i;
 }

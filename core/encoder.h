@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +47,7 @@ class Encoder {
   // character at `at` and how many input units it takes, or false for one the
   // loop must leave to EncodeCharacter. Characters of a line list:
   struct CharacterInput {
+    static constexpr bool kOneUnitEach = true;
     const char32_t* characters;
     bool Read(std::size_t at, std::size_t /*end*/, char32_t& c, std::size_t& length) const {
       c = characters[at];
@@ -57,6 +59,7 @@ class Encoder {
   // letters beyond it); a longer character, one cut short by `end` or bytes
   // that are not UTF-8 are left to the caller.
   struct ShortUtf8Input {
+    static constexpr bool kOneUnitEach = false;
     const unsigned char* bytes;
     bool Read(std::size_t at, std::size_t end, char32_t& c, std::size_t& length) const {
       const unsigned char lead = bytes[at];
@@ -88,12 +91,14 @@ class Encoder {
   // current value holds, so the inner loop has no check for the end of it.
   // For each block it asks `output.Reserve(n)` for room for n units (it may
   // write one unit past what it keeps), calls `output.Advance(written)`, then
-  // `output.AfterBlock(block)`, which says whether to go on. `counts`, when not null, counts every
-  // character read, by code point (a null pointer: nothing counted). Returns where it stopped: at
-  // `end` or at the first character it leaves to EncodeCharacter.
+  // `output.AfterBlock(block)`, which says whether to go on. `counts`, unless
+  // it is the null pointer constant, counts every character read, by code
+  // point. Returns where it stopped: at `end` or at the first character it
+  // leaves to EncodeCharacter.
   template <class Unit, class Input, class Output, class Counts = std::nullptr_t>
-  std::size_t FastRun(const Input& input, std::size_t begin, std::size_t end, Output& output,
-                      Counts counts = nullptr);
+  [[gnu::always_inline]] inline std::size_t FastRun(const Input& input, std::size_t begin,
+                                                    std::size_t end, Output& output,
+                                                    Counts counts = nullptr);
 
  private:
   // A code of up to three units, padded to four, its length in the last: one
@@ -158,8 +163,12 @@ std::size_t Encoder::FastRun(const Input& input, std::size_t begin, std::size_t 
     Unit* const out = output.Reserve(3 * most + 1);
     Unit* to = out;
     Block block{i, i, 0, 0};
+    // When every character is one unit of input, the block's end bounds the
+    // loop alone.
+    const std::size_t block_end = Input::kOneUnitEach ? std::min(end, i + most) : end;
     auto encode_block = [&](auto below_three_if) {
-      for (; block.characters < most && i < end; ++block.characters) {
+      for (; (Input::kOneUnitEach || block.characters < most) && i < block_end;
+           ++block.characters) {
         char32_t c;
         std::size_t length;
         if (!input.Read(i, end, c, length)) break;
