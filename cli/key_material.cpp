@@ -108,6 +108,11 @@ CodeCharsParse ParseCodeChars(std::string_view utf8) {
 }
 
 CodeTable DrawCodeTable(TextView characters, SystemRandom& random) {
+  return DrawCodeTable(characters, [&random](std::uint32_t bound) { return random.Below(bound); });
+}
+
+CodeTable DrawCodeTable(TextView characters,
+                        const std::function<std::uint32_t(std::uint32_t)>& below) {
   const auto count = static_cast<std::uint32_t>(characters.size());
   CodeTable code_table;
   std::set<Text> drawn;
@@ -116,7 +121,7 @@ CodeTable DrawCodeTable(TextView characters, SystemRandom& random) {
       Text code;
       do {
         code.clear();
-        for (int i = 0; i < 3; ++i) code.push_back(characters[random.Below(count)]);
+        for (int i = 0; i < 3; ++i) code.push_back(characters[below(count)]);
       } while (!drawn.insert(code).second);
       code_table[row][column] = code;
     }

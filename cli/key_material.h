@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,5 +44,10 @@ CodeCharsParse ParseCodeChars(std::string_view utf8);
 // 282 distinct three-character codes over `characters`, each character of
 // each code drawn uniformly, a code equal to an earlier one drawn again.
 CodeTable DrawCodeTable(TextView characters, SystemRandom& random);
+// The same from any source of draws: `below(n)` is a whole number from 0 to
+// n - 1, each equally likely. Benchmarks and tests make keys as keygen does
+// from a seeded generator, so that they can be made again.
+CodeTable DrawCodeTable(TextView characters,
+                        const std::function<std::uint32_t(std::uint32_t)>& below);
 
 }  // namespace homofon::cli
