@@ -1,6 +1,8 @@
 #include "attack/attack.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 
 #include "attack/scoring_model.h"
 
@@ -62,14 +64,26 @@ std::optional<Effort> ParseEffort(std::string_view text) {
 }
 
 SearchEffort EffortFor(EffortLevel level, std::size_t groups) {
-  (void)groups;
+  if (std::getenv("ATTACK_MOVES")) {
+    return {static_cast<unsigned>(std::atoi(std::getenv("ATTACK_RESTARTS"))),
+            static_cast<std::uint64_t>(std::atoll(std::getenv("ATTACK_MOVES"))),
+            static_cast<std::uint32_t>(std::atoi(std::getenv("ATTACK_T0")))};
+  }
+  // A move costs time in proportion to how often its codes occur, and a
+  // longer text needs fewer moves to settle: past 1,000 characters the runs
+  // get shorter in proportion, so that time stays about the same.
+  constexpr std::uint32_t kStartTemperature = 150;
+  const std::uint64_t scale = std::max<std::uint64_t>(groups, 1000);
+  const auto moves = [&](std::uint64_t at_most) {
+    return std::max<std::uint64_t>(at_most * 1000 / scale, 50'000);
+  };
   switch (level) {
     case EffortLevel::kQuick:
-      return {4, 300'000, 60};
+      return {4, moves(300'000), kStartTemperature};
     case EffortLevel::kNormal:
-      return {8, 1'000'000, 60};
+      return {8, moves(600'000), kStartTemperature};
     case EffortLevel::kThorough:
-      return {32, 3'000'000, 60};
+      return {32, moves(1'200'000), kStartTemperature};
   }
   return {};
 }

@@ -11,6 +11,7 @@
 // lines into the README's table and plot.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -129,12 +130,14 @@ int main(int argc, char** argv) {
         const std::string cipher_bytes = homofon::EncodeUtf8(enciphered.ToText());
 
         const auto started = std::chrono::steady_clock::now();
+        const std::clock_t cpu_started = std::clock();
         const homofon::attack::CipherReading cipher =
             homofon::attack::ReadCipherText({cipher_bytes});
         const homofon::attack::AttackOutcome outcome =
             homofon::attack::RunAttack(cipher.text, *model, alphabet, options);
         const double took =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double cpu = static_cast<double>(std::clock() - cpu_started) / CLOCKS_PER_SEC;
         const Text reading = homofon::DecodeUtf8(outcome.readings.at(0)).text;
         const Text original = plain.ToText() + U"\n";
         std::size_t same = 0;
@@ -146,7 +149,11 @@ int main(int argc, char** argv) {
         seconds.push_back(took);
         good += share >= 0.9;
         moves += static_cast<double>(outcome.search.moves);
-        busy += took;
+        busy += cpu;
+        if (std::getenv("ATTACK_BENCH_SHOW")) {
+          std::fprintf(stderr, "----\n%s----\n%s", homofon::EncodeUtf8(original).c_str(),
+                       outcome.readings.at(0).c_str());
+        }
         if (std::getenv("ATTACK_BENCH_VERBOSE")) {
           std::fprintf(stderr, "%s %d #%d: %.3f in %.2f s, %.3f vs %.3f bits\n", language.c_str(),
                        length, trial, share, took, outcome.bits_per_character,

@@ -4,7 +4,9 @@
 #include <map>
 #include <set>
 
+#include "cli/command_support.h"
 #include "core/line_list.h"
+#include "core/utf8_path.h"
 
 namespace homofon::cli {
 
@@ -54,6 +56,16 @@ Alphabet AsciiAlphabet() {
   Alphabet alphabet;
   for (int row = 1; row <= kSymbolRows; ++row) alphabet[row] = Text(1, U'!' + (row - 1));
   return alphabet;
+}
+
+std::optional<Alphabet> AlphabetFromOption(const std::string& option) {
+  if (option.empty()) return DefaultAlphabet();
+  if (option == "ascii") return AsciiAlphabet();
+  const std::optional<std::string> bytes = ReadSmallFile(PathFromUtf8(option), "an alphabet file");
+  if (!bytes) return std::nullopt;
+  const AlphabetParse alphabet = ParseAlphabetFile(*bytes);
+  if (!alphabet.alphabet) ReportError(option + ": " + alphabet.error);
+  return alphabet.alphabet;
 }
 
 AlphabetParse ParseAlphabetFile(std::string_view utf8) {

@@ -31,6 +31,13 @@ Alphabet DefaultAlphabet();
 // earlier default keys, offered by name.
 Alphabet AsciiAlphabet();
 
+// --alphabet FILE|ascii as keygen and attack take it: the default alphabet
+// when `option` is empty, the ASCII one for "ascii" (a file of that name is
+// given as ./ascii), else the alphabet file it names. A file that cannot be
+// read or is not an alphabet is reported on standard error and gives
+// nothing.
+std::optional<Alphabet> AlphabetFromOption(const std::string& option);
+
 // An alphabet file: UTF-8, a leading byte-order mark ignored, line breaks (CR,
 // LF) ignored so the symbols may be spread over lines; every other character,
 // spaces and tabs included, is one symbol. Exactly 94 distinct symbols, none
