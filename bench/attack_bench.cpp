@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const double cpu = static_cast<double>(std::clock() - cpu_started) / CLOCKS_PER_SEC;
         const Text reading = homofon::DecodeUtf8(outcome.readings.at(0)).text;
-        const Text original = plain.ToText() + U"\n";
+        const Text original = plain.ToText();
         std::size_t same = 0;
         for (std::size_t i = 0; i < original.size() && i < reading.size(); ++i) {
           same += original[i] == reading[i] && original[i] != U'\n';
