@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 
 #include "attack/scoring_model.h"
 
@@ -12,9 +11,7 @@ namespace {
 
 // About how many characters the attack needs to read nine texts in ten
 // nearly whole, by the benchmark (bench/attack_strength).
-std::size_t CharactersNeeded(std::string_view language) {
-  return language == "en" ? 300 : 600;
-}
+std::size_t CharactersNeeded(std::string_view language) { return language == "en" ? 300 : 600; }
 
 // How far above real text a reading may score and still be judged as
 // mostly or partly right, by the benchmark's readings.
@@ -64,16 +61,11 @@ std::optional<Effort> ParseEffort(std::string_view text) {
 }
 
 SearchEffort EffortFor(EffortLevel level, std::size_t groups) {
-  if (std::getenv("ATTACK_MOVES")) {
-    return {static_cast<unsigned>(std::atoi(std::getenv("ATTACK_RESTARTS"))),
-            static_cast<std::uint64_t>(std::atoll(std::getenv("ATTACK_MOVES"))),
-            static_cast<std::uint32_t>(std::atoi(std::getenv("ATTACK_T0")))};
-  }
   // A move costs time in proportion to how often its codes occur, and a
   // longer text needs fewer moves to settle: past 1,000 characters the runs
   // get shorter in proportion, so that time stays about the same.
   constexpr std::uint32_t kStartTemperature = 150;
-  const std::uint64_t scale = std::max<std::uint64_t>(groups, 1000);
+  const std::uint64_t scale = std::clamp<std::uint64_t>(groups, 1000, kSearchedGroups);
   const auto moves = [&](std::uint64_t at_most) {
     return std::max<std::uint64_t>(at_most * 1000 / scale, 50'000);
   };

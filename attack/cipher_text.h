@@ -14,8 +14,8 @@ namespace homofon::attack {
 // each input's lines, each line a run of groups of three characters from its
 // start, each group numbered by the distinct code it is.
 struct CipherText {
-  std::vector<Text> codes;             // distinct codes, numbered in order of first appearance
-  std::vector<std::uint32_t> counts;   // how often each code occurs
+  std::vector<Text> codes;            // distinct codes, numbered in order of first appearance
+  std::vector<std::uint32_t> counts;  // how often each code occurs
   using Line = std::vector<std::uint16_t>;
   std::vector<std::vector<Line>> inputs;  // by input, its lines of code numbers
 

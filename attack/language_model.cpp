@@ -59,7 +59,8 @@ class Reader {
     const std::uint32_t size = U32();
     if (size != expected) ok_ = false;
     const std::string_view piece = Take(size);
-    return ok_ ? std::vector<std::uint8_t>(piece.begin(), piece.end()) : std::vector<std::uint8_t>{};
+    return ok_ ? std::vector<std::uint8_t>(piece.begin(), piece.end())
+               : std::vector<std::uint8_t>{};
   }
   bool AtEnd() const { return at_ == bytes_.size(); }
 

@@ -53,10 +53,9 @@ std::vector<std::uint8_t> CostTable(const std::vector<std::uint8_t>& sequence, s
       const std::size_t shorter = h % lower_contexts;
       for (std::size_t x = 0; x < radix; ++x) {
         const double back = lower[shorter * radix + x];
-        p[h * radix + x] =
-            seen == 0 ? back
-                      : (counts[k][h * radix + x] + distinct * back) /
-                            static_cast<double>(seen + distinct);
+        p[h * radix + x] = seen == 0 ? back
+                                     : (counts[k][h * radix + x] + distinct * back) /
+                                           static_cast<double>(seen + distinct);
       }
     }
     lower = std::move(p);
@@ -93,7 +92,8 @@ ModelCharacters::ModelCharacters(std::vector<char32_t> characters)
 
 std::uint8_t ModelCharacters::IndexOf(char32_t c) const {
   const auto found = std::find(characters_.begin(), characters_.end(), c);
-  return found == characters_.end() ? 0 : static_cast<std::uint8_t>(found - characters_.begin() + 1);
+  return found == characters_.end() ? 0
+                                    : static_cast<std::uint8_t>(found - characters_.begin() + 1);
 }
 
 Text ModelCharacters::Normalise(TextView line) const {

@@ -37,9 +37,9 @@ ScoringModel::ScoringModel(const LanguageModel& model, const Alphabet& alphabet)
       }
     }
   }
-  expected_bits_ = (kFoldedWeight * model.expected_folded_cost +
-                    kFullWeight * model.expected_full_cost) /
-                   256.0 / (kCostScale * (kFoldedWeight + kFullWeight));
+  expected_bits_ =
+      (kFoldedWeight * model.expected_folded_cost + kFullWeight * model.expected_full_cost) /
+      256.0 / (kCostScale * (kFoldedWeight + kFullWeight));
 }
 
 }  // namespace homofon::attack

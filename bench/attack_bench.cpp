@@ -7,13 +7,14 @@
 //
 // Prints one line per language and length: the median share of characters
 // read right, how many trials read 90 % or more, the median seconds of one
-// attack, and the search's moves per second. bench/attack_strength turns the
-// lines into the README's table and plot.
+// attack, the search's moves per second of processor time, and the median
+// processor seconds of one attack (all threads together). bench/attack_strength
+// turns the lines into the README's table and plot.
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -91,10 +92,12 @@ int main(int argc, char** argv) {
   }
 
   const homofon::Alphabet alphabet = homofon::cli::DefaultAlphabet();
-  std::printf("# language\tcharacters\tmedian_right\ttrials_90\ttrials\tmedian_seconds\tmoves_per_second\n");
+  std::printf(
+      "# language\tcharacters\tmedian_right\ttrials_90\ttrials\tmedian_seconds\t"
+      "moves_per_second\tmedian_cpu_seconds\n");
   for (const std::string& language : languages) {
-    const std::string model_bytes = ReadAll(HOMOFON_BIN_DIR "/" +
-                                            homofon::attack::ModelFileName(language));
+    const std::string model_bytes =
+        ReadAll(HOMOFON_BIN_DIR "/" + homofon::attack::ModelFileName(language));
     std::string error;
     const auto model = homofon::attack::ParseModel(model_bytes, error);
     if (!model) {
@@ -107,6 +110,7 @@ int main(int argc, char** argv) {
     for (const int length : lengths) {
       std::vector<double> right;
       std::vector<double> seconds;
+      std::vector<double> cpu_seconds;
       double moves = 0;
       double busy = 0;
       int good = 0;
@@ -147,6 +151,7 @@ int main(int argc, char** argv) {
         const double share = static_cast<double>(same) / length;
         right.push_back(share);
         seconds.push_back(took);
+        cpu_seconds.push_back(cpu);
         good += share >= 0.9;
         moves += static_cast<double>(outcome.search.moves);
         busy += cpu;
@@ -160,8 +165,8 @@ int main(int argc, char** argv) {
                        outcome.expected_bits_per_character);
         }
       }
-      std::printf("%s\t%d\t%.3f\t%d\t%d\t%.2f\t%.0f\n", language.c_str(), length, Median(right),
-                  good, trials, Median(seconds), moves / busy);
+      std::printf("%s\t%d\t%.3f\t%d\t%d\t%.2f\t%.0f\t%.2f\n", language.c_str(), length,
+                  Median(right), good, trials, Median(seconds), moves / busy, Median(cpu_seconds));
       std::fflush(stdout);
     }
   }

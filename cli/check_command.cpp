@@ -48,7 +48,8 @@ void RegisterCheckCommand(CLI::App& app, ExitStatus& status) {
   CLI::App* command = app.add_subcommand(
       "check",
       "Check the key as the window reads it: libraries that are missing, unreadable, "
-      "malformed or damaged, that look swapped or that belong to different keys; empty entries; alphabet entries that are not one character; a symbol in two "
+      "malformed or damaged, that look swapped or that belong to different keys; empty entries; "
+      "alphabet entries that are not one character; a symbol in two "
       "rows; codes that are not three characters or hold a line break; a code used twice. "
       "Prints the key's fingerprint (the first 16 hex digits of the SHA-256 of its key text), "
       "which two people can compare without showing the key.");

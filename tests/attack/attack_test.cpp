@@ -31,10 +31,9 @@ LanguageModel LoadModel(const std::string& language) {
 }
 
 TEST(ExactLog2Test, AgreesWithTheLibraryLogarithm) {
-  for (const double x : {1e-12, 3e-7, 0.001, 0.3, 0.5, 0.7071, 0.99999, 1.0, 1.5, 2.0, 1234.5,
-                         6.02e23}) {
-    EXPECT_NEAR(ExactLog2(x), std::log2(x), 1e-12 * std::max(1.0, std::fabs(std::log2(x))))
-        << x;
+  for (const double x :
+       {1e-12, 3e-7, 0.001, 0.3, 0.5, 0.7071, 0.99999, 1.0, 1.5, 2.0, 1234.5, 6.02e23}) {
+    EXPECT_NEAR(ExactLog2(x), std::log2(x), 1e-12 * std::max(1.0, std::fabs(std::log2(x)))) << x;
   }
 }
 
@@ -74,7 +73,9 @@ TEST(ReadCipherTextTest, TextThatNoKeyCouldHaveMadeIsRefused) {
       {too_many + "\n", CipherFault::kTooManyCodes, 1},
       {"", CipherFault::kNoGroup, 0},
       {"\n\n", CipherFault::kNoGroup, 0},
-      {"\xEF\xBB\xBF" "123456\n\n789", CipherFault::kNone, 0},
+      {"\xEF\xBB\xBF"
+       "123456\n\n789",
+       CipherFault::kNone, 0},
   };
   for (const Case& c : cases) {
     const CipherReading reading = ReadCipherText({c.input});

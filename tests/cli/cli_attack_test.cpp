@@ -42,12 +42,12 @@ std::string CliAttackTest::plain_;
 std::string CliAttackTest::enciphered_;
 
 TEST_F(CliAttackTest, TheSameSeedGivesTheSameBytesWithAnyNumberOfThreads) {
-  const CliRun one = RunCli({"attack", "--seed", "42", "--threads", "1", "--effort", "quick"},
-                            enciphered_);
+  const CliRun one =
+      RunCli({"attack", "--seed", "42", "--threads", "1", "--effort", "quick"}, enciphered_);
   ASSERT_EQ(one.exit_status, 0) << one.err;
   TemporaryDirectory out;
-  const CliRun two = RunCli({"attack", "--seed", "42", "--threads", "2", "--effort", "quick",
-                             "-o", (out / "reading.txt").string()},
+  const CliRun two = RunCli({"attack", "--seed", "42", "--threads", "2", "--effort", "quick", "-o",
+                             (out / "reading.txt").string()},
                             enciphered_);
   ASSERT_EQ(two.exit_status, 0) << two.err;
   EXPECT_EQ(ReadBytes(out / "reading.txt"), one.out);
