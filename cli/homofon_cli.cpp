@@ -14,6 +14,16 @@ namespace homofon::cli {
 
 namespace {
 
+// What --version shows: the version, then the terms under which Homofon may be
+// shared, in the words free programs use for them.
+constexpr const char* kVersionText =
+    "homofon-cli " HOMOFON_VERSION
+    "\n"
+    "Copyright (C) 2026 Homofon developers\n"
+    "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.";
+
 // The first argument that is not an option names the subcommand; one that
 // names none is reported by name, with those there are.
 std::string UnknownSubcommand(const CLI::App& app, int argc, const char* const* argv) {
@@ -56,7 +66,7 @@ int RunHomofonCli(int argc, const char* const* argv) {
       "Homophonic substitution on the command line, with the window's key libraries "
       "(AlfabetDLL.dll and ListaKodowDL.dll), and keys of one's own.",
       "homofon-cli"};
-  app.set_version_flag("--version", "homofon-cli " HOMOFON_VERSION);
+  app.set_version_flag("--version", kVersionText);
   // Every command's options on one page: the manual page is made from it.
   app.set_help_all_flag("--help-all", "Print the help of every command and exit");
   app.require_subcommand(1);

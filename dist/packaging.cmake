@@ -5,9 +5,10 @@
 find_program(HELP2MAN help2man REQUIRED)
 find_program(GZIP gzip REQUIRED)
 
-# Where the project is published: the metainfo's home page, with
-# docs/screenshot.png published beside it as screenshot.png.
-set(HOMOFON_HOMEPAGE "https://homofon.example.org" CACHE STRING "The project's home page")
+# The project has no address of its own; Debian requires one in the
+# Maintainer field, so it names the reserved top-level domain that no mail
+# reaches (.invalid).
+set(HOMOFON_MAINTAINER "Homofon developers <homofon@homofon.invalid>")
 # When this version was released, as the changelog writes it; the metainfo
 # takes the day from it.
 set(HOMOFON_RELEASE_DATE "Tue, 15 Dec 2026 12:00:00 +0000")
@@ -69,18 +70,19 @@ install(FILES ${packaging_dir}/org.homofon.Homofon.metainfo.xml
   DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${packaging_source}/copyright ${packaging_dir}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/homofon)
+install(FILES ${packaging_source}/homofon.lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME homofon)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME homofon)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Homofon developers <homofon@example.org>")
+set(CPACK_PACKAGE_CONTACT "${HOMOFON_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # dpkg-deb names packages name_version_architecture.deb.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${HOMOFON_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY

@@ -235,11 +235,15 @@ TEST(CliRefusalTest, HelpDocumentsTheExitStatusesOfEveryCommand) {
   }
 }
 
-// The version that packaging stamps on the package comes from the same place.
+// The version that packaging stamps on the package comes from the same place,
+// and the licence follows it, as the manual page shows it.
 TEST(CliRefusalTest, VersionIsTheProjectsAndNeedsNoCommand) {
   const CliRun version = RunCli({"--version"});
   EXPECT_EQ(version.exit_status, 0) << version.err;
-  EXPECT_EQ(version.out, "homofon-cli " HOMOFON_VERSION "\n");
+  EXPECT_TRUE(version.out.starts_with("homofon-cli " HOMOFON_VERSION "\n")) << version.out;
+  for (const char* term : {"GPL-3.0-or-later", "version 3 or later", "NO WARRANTY"}) {
+    EXPECT_NE(version.out.find(term), std::string::npos) << term << " in " << version.out;
+  }
 }
 
 }  // namespace
