@@ -24,9 +24,10 @@ inline constexpr const char* kExitStatusFooter =
     "  1  a key problem: a library missing, unreadable, malformed or damaged, libraries\n"
     "     that look swapped or belong to different keys, an unsound key, existing\n"
     "     libraries not replaced without --force, a key or standard output that could\n"
-    "     not be written, or another failure\n"
+    "     not be written, a language model missing or damaged, or another failure\n"
     "  2  bad input or usage: invalid UTF-8, a malformed key or alphabet file (or one\n"
-    "     over 1 MB), an unknown subcommand, an empty --key or --alphabet, bad arguments";
+    "     over 1 MB), text that no key could have made (attack), an unknown subcommand,\n"
+    "     an empty --key or --alphabet, bad arguments";
 
 // One line on standard error, prefixed with the program's name so that it
 // stands out among the lines of a script.

@@ -2,8 +2,10 @@
 // seed gives the same bytes whatever the number of threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,30 @@ TEST_F(CliAttackTest, TheSameSeedGivesTheSameBytesWithAnyNumberOfThreads) {
   EXPECT_NE(one.err.find("bits per character"), std::string::npos) << one.err;
 }
 
+TEST_F(CliAttackTest, TheReadingHoldsTheCrib) {
+  // One line, far too short to be read; the search keeps the crib placed,
+  // so the reading holds it wherever it was put.
+  std::string line;
+  std::istringstream lines(plain_);
+  while (std::getline(lines, line)) {
+    const bool ascii = std::all_of(line.begin(), line.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii && line.size() >= 20) break;
+  }
+  ASSERT_GE(line.size(), 20u) << plain_;
+  const std::string crib = line.substr(6, 12);
+  const CliRun encoded = RunCli({"encode", "--key", key_->Path().string()}, line + "\n");
+  ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
+  const CliRun run = RunCli({"attack", "--crib", crib, "--effort", "quick"}, encoded.out);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_NE(run.out.find(crib), std::string::npos) << crib << "\n" << run.out;
+  EXPECT_EQ(run.out.size(), line.size() + 1) << run.out;
+  const CliRun nowhere =
+      RunCli({"attack", "--crib", "aaaaaaaaaa", "--effort", "quick"}, encoded.out);
+  EXPECT_EQ(nowhere.exit_status, 0) << nowhere.err;
+  EXPECT_NE(nowhere.err.find("the crib fits nowhere"), std::string::npos) << nowhere.err;
+}
+
 TEST_F(CliAttackTest, TheMappingIsNoKeyThatBuildWouldTake) {
   const CliRun mapping = RunCli({"attack", "--mapping", "--effort", "quick", "-q"}, enciphered_);
   ASSERT_EQ(mapping.exit_status, 0) << mapping.err;
@@ -95,6 +121,10 @@ TEST(CliAttackRefusalTest, InputNoKeyCouldHaveMadeAndBadOptions) {
       {{"no-such-file.enc"}, "", 2, "cannot read no-such-file.enc"},
       // Too little to read, but a reading all the same, and the reason.
       {{"--effort", "quick"}, "123456123\n", 0, "too little text: 3 characters, about 600 needed"},
+      {{"--effort", "300ms", "--language", "en"},
+       "123456123\n",
+       0,
+       "too little text: 3 characters, about 300 needed"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"attack"};
