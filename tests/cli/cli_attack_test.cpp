@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "tests/cli/cli_run.h"
 
 namespace homofon::testing {
@@ -78,7 +79,8 @@ TEST_F(CliAttackTest, TheReadingHoldsTheCrib) {
   const CliRun run = RunCli({"attack", "--crib", crib, "--effort", "quick"}, encoded.out);
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_NE(run.out.find(crib), std::string::npos) << crib << "\n" << run.out;
-  EXPECT_EQ(run.out.size(), line.size() + 1) << run.out;
+  // A symbol for every group: as many characters as the line had.
+  EXPECT_EQ(DecodeUtf8(run.out).text.size(), line.size() + 1) << run.out;
   const CliRun nowhere =
       RunCli({"attack", "--crib", "aaaaaaaaaa", "--effort", "quick"}, encoded.out);
   EXPECT_EQ(nowhere.exit_status, 0) << nowhere.err;
