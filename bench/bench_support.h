@@ -5,15 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/text.h"
+#include "bench/plain_text.h"
 
 namespace homofon::bench {
-
-// Plain text of about `size` characters in lines of 40 to 119 (or all of
-// `line_length`, when given): mostly symbols of the default alphabet, spaces
-// more often than the others, and a few characters outside it, from a fixed
-// seed so that every run measures the same text.
-Text GeneratePlainText(std::size_t size, std::size_t line_length = 0);
 
 // Runs the registered benchmarks, printing the usual table, and returns the
 // real time of one iteration of each, in seconds, by benchmark name.

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/literal_cipher.h"
 #include "core/decoder.h"
 #include "core/encoder.h"
 #include "core/key.h"
 #include "core/stream_decoder.h"
 #include "core/stream_encoder.h"
+#include "reference/literal_cipher.h"
 
 extern char** environ;
 

@@ -41,7 +41,7 @@ void MemoryLineList::Append(TextView line) {
   ends_.push_back(characters_.size());
 }
 
-void MemoryLineList::Empty() {
+void MemoryLineList::Clear() {
   characters_.clear();
   ends_.assign(1, 0);
 }

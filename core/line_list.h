@@ -42,7 +42,11 @@ class LineList {
   // When the text is empty or ends with a line break, `line` and a break are
   // added; otherwise a break and then `line`.
   virtual void Append(TextView line) = 0;
-  virtual void Empty() = 0;
+  // Removes every line: the text becomes empty.
+  virtual void Clear() = 0;
+  // The old name of Clear(), left for the encoder and decoder alone until they
+  // call Clear() themselves; nothing new calls it.
+  void Empty() { Clear(); }
 };
 
 // A line list held in memory, its lines ended as IsLineBreak() says.
@@ -55,7 +59,7 @@ class MemoryLineList final : public LineList {
   Text LineAt(std::size_t index) const override;
   TextView LineView(std::size_t index, Text& scratch) const override;
   void Append(TextView line) override;
-  void Empty() override;
+  void Clear() override;
 
   // The lines as Count() counts them.
   std::vector<Text> Lines() const;

@@ -1,9 +1,11 @@
 # Fails when a header that is the core's own (core/pe/, core/platform/) is
 # included from outside the core's sources and its white-box tests, or from a
-# public header of the core, where every user of the core would see it; and
-# when the core includes the attack, which is built on it and never the
-# other way round.
+# public header of the core, where every user of the core would see it; when
+# the core or homofon-cli includes the windows' own rules (window_rules/);
+# when the core includes the attack (attack/), which is built on it; or when
+# anything but the benchmarks includes a header of bench/.
 # Run as: cmake -DSOURCE_DIR=<project> -P include_boundaries.cmake
+cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE outside LIST_DIRECTORIES false
   ${SOURCE_DIR}/cli/*.h ${SOURCE_DIR}/cli/*.cpp
   ${SOURCE_DIR}/attack/*.h ${SOURCE_DIR}/attack/*.cpp
@@ -18,26 +20,47 @@ file(GLOB_RECURSE outside LIST_DIRECTORIES false
 file(GLOB public_core_headers ${SOURCE_DIR}/core/*.h)
 
 set(violations "")
-foreach(file IN LISTS outside public_core_headers)
-  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"core/(pe|platform)/")
-  foreach(line IN LISTS lines)
-    file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
-    string(APPEND violations "  ${name}: ${line}\n")
+# Adds to `violations` every line of FILES that includes a header under one of
+# the folders that the regular expression FOLDERS matches.
+function(find_includes folders)
+  foreach(file IN LISTS ARGN)
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${folders})/")
+    foreach(line IN LISTS lines)
+      file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
+      string(APPEND violations "  ${name}: ${line}\n")
+    endforeach()
   endforeach()
-endforeach()
-if(violations)
-  message(FATAL_ERROR "the core's own headers are included from outside it:\n${violations}")
-endif()
+  set(violations "${violations}" PARENT_SCOPE)
+endfunction()
+
+find_includes("core/pe|core/platform" ${outside} ${public_core_headers})
+
+file(GLOB_RECURSE no_window_rules LIST_DIRECTORIES false
+  ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp
+  ${SOURCE_DIR}/cli/*.h ${SOURCE_DIR}/cli/*.cpp)
+find_includes("window_rules" ${no_window_rules})
+
 file(GLOB_RECURSE core_sources LIST_DIRECTORIES false ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp)
-foreach(file IN LISTS core_sources)
-  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"attack/")
-  foreach(line IN LISTS lines)
-    file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
-    string(APPEND violations "  ${name}: ${line}\n")
-  endforeach()
+find_includes("attack" ${core_sources})
+
+# Every source folder but bench/ and the builds.
+file(GLOB folders LIST_DIRECTORIES true ${SOURCE_DIR}/*)
+set(beside_bench "")
+foreach(folder IN LISTS folders)
+  get_filename_component(name ${folder} NAME)
+  if(NOT IS_DIRECTORY ${folder} OR name STREQUAL "bench" OR name MATCHES "^(build|\\.)")
+    continue()
+  endif()
+  file(GLOB_RECURSE sources LIST_DIRECTORIES false ${folder}/*.h ${folder}/*.cpp)
+  list(APPEND beside_bench ${sources})
 endforeach()
+find_includes("bench" ${beside_bench})
 if(violations)
-  message(FATAL_ERROR "the core includes the attack, which is built on it:\n${violations}")
+  message(FATAL_ERROR "headers are included across a boundary:\n${violations}")
 endif()
 list(LENGTH outside checked)
-message(STATUS "include boundaries hold in ${checked} files outside the core")
+list(LENGTH no_window_rules checked_for_window_rules)
+list(LENGTH beside_bench checked_for_bench)
+message(STATUS "include boundaries hold in ${checked} files outside the core, "
+               "${checked_for_window_rules} of the core and homofon-cli, "
+               "${checked_for_bench} outside bench/")

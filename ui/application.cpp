@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
-#include "core/error_box_rules.h"
 #include "ui/error_box.h"
 #include "ui/qt_text.h"
+#include "window_rules/error_box_rules.h"
 
 namespace homofon {
 

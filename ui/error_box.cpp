@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "core/error_box_rules.h"
 #include "ui/qt_text.h"
+#include "window_rules/error_box_rules.h"
 
 namespace homofon {
 

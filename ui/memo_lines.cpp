@@ -146,7 +146,7 @@ void MemoLines::Append(TextView line) {
   }
 }
 
-void MemoLines::Empty() {
+void MemoLines::Clear() {
   written_.resize(0);  // keeps the room made by Reserve()
   written_separator_ = false;
   piece_starts_.assign(1, 0);

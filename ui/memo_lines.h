@@ -35,7 +35,7 @@ class MemoLines final : public LineList {
   std::size_t Count() const override;
   Text LineAt(std::size_t index) const override;
   void Append(TextView line) override;
-  void Empty() override;
+  void Clear() override;
 
   // Makes room for about `characters` of output up front, so that a text of
   // megabytes is not copied again and again as it grows. Room that is never

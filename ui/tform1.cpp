@@ -13,8 +13,6 @@
 
 namespace homofon {
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 constexpr QPoint kDesignedPlace(184, 115);

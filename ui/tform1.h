@@ -12,7 +12,7 @@ class QPushButton;
 
 namespace homofon {
 
-struct CipherState;
+class CipherState;
 class LineList;
 
 // One of the two commands as the window runs it: the state that lives from one
@@ -20,8 +20,17 @@ class LineList;
 using Command =
     std::function<void(CipherState&, const std::filesystem::path&, const LineList&, LineList&)>;
 
-// The program's one window: three text areas, their captions and the buttons
-// "Koduj" and "Dekoduj". It owns the cipher state of the run.
+// The program's one window, captioned "Form1": three text areas, their
+// captions and the buttons "Koduj" and "Dekoduj". It owns the cipher state of
+// the run. The controls and handlers keep the layout's names; what each is
+// (each label is the caption over the area in its row):
+//
+//   Memo1         the text to encode, typed or pasted    Label1  "Tekst do wpisania"
+//   Memo2         the encoded text (Koduj writes it,     Label2  "Tekst Zakodowany"
+//                 Dekoduj reads it)
+//   Memo3         the decoded text                       Label3  "Tekst Odkodowany"
+//   Button1       "Koduj"    Button1Click: reads the key afresh, encodes Memo1 into Memo2
+//   Button2       "Dekoduj"  Button2Click: decodes Memo2 into Memo3
 class TForm1 final : public QWidget {
   Q_OBJECT
 
@@ -44,7 +53,11 @@ class TForm1 final : public QWidget {
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
 
+  // "Koduj": reads the key afresh from the library directory, then encodes
+  // Memo1 into Memo2.
   void Button1Click();
+  // "Dekoduj": decodes Memo2 into Memo3 with the key as the last "Koduj" read
+  // it (read now when no "Koduj" has yet).
   void Button2Click();
 
  protected:
@@ -63,8 +76,5 @@ class TForm1 final : public QWidget {
   QString output_room_;
   bool outer_size_fitted_ = false;
 };
-
-// The program's window, set once at start-up.
-extern TForm1* Form1;
 
 }  // namespace homofon

@@ -60,8 +60,8 @@ void EditLines::Append(TextView line) {
   written_ = true;
 }
 
-void EditLines::Empty() {
-  lines_.Empty();
+void EditLines::Clear() {
+  lines_.Clear();
   read_ = true;
   written_ = true;
 }

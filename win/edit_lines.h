@@ -16,10 +16,9 @@ std::wstring ToEditText(TextView text);
 // A multiline EDIT control seen as a line list for the length of one command,
 // with the counting and appending rules of MemoryLineList.
 //
-// It reads the control's text as the person typed it: the whole text at once,
-// without the soft breaks of word wrap. What the command writes reaches the
-// control in one update, by Show(): a control that is told of every line
-// redraws for every line.
+// It reads the control's text as the person typed it, the whole text at once.
+// What the command writes reaches the control in one update, by Show(): a
+// control that is told of every line redraws for every line.
 class EditLines final : public LineList {
  public:
   explicit EditLines(HWND edit);
@@ -30,7 +29,7 @@ class EditLines final : public LineList {
   Text LineAt(std::size_t index) const override;
   TextView LineView(std::size_t index, Text& scratch) const override;
   void Append(TextView line) override;
-  void Empty() override;
+  void Clear() override;
 
   // Puts what the command wrote into the control; nothing happens when it
   // wrote nothing. Call it also when the command fails midway, so that the

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/error_box_rules.h"
 #include "win/edit_lines.h"
+#include "window_rules/error_box_rules.h"
 
 namespace homofon {
 
@@ -40,8 +40,7 @@ void ShowErrorBox(HWND owner, std::exception_ptr failure) noexcept {
     const std::wstring text = ToEditText(ErrorBoxText(FailureMessage(failure)));
     const std::filesystem::path program = ProgramFile();
     const std::u16string name = program.filename().u16string();
-    const std::wstring title =
-        ToEditText(ApplicationTitle(DecodeUtf16(name), SystemLowerCase));
+    const std::wstring title = ToEditText(ApplicationTitle(DecodeUtf16(name), SystemLowerCase));
     MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
   } catch (...) {
     // Out of memory even for the message: the box the system can still show.

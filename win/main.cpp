@@ -9,11 +9,13 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*command_line*/,
                     int show_command) {
   try {
-    homofon::TForm1 window(instance, homofon::ProgramDirectory());
-    homofon::Form1 = &window;
-    window.Show(show_command);
+    // The design's Form1, the one window, lives here for the whole run. Its
+    // handlers reach the areas through their own window, so nothing needs a
+    // program-wide name for it.
+    homofon::TForm1 form1(instance, homofon::ProgramDirectory());
+    form1.Show(show_command);
     // Closing the window ends the loop; nothing is asked and nothing is saved.
-    return homofon::RunMessageLoop(window);
+    return homofon::RunMessageLoop(form1);
   } catch (...) {
     // The window could not even be made: say why, as for a failed command.
     homofon::ShowErrorBox(nullptr, std::current_exception());

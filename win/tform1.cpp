@@ -11,8 +11,6 @@
 
 namespace homofon {
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 constexpr wchar_t kClassName[] = L"TForm1";
@@ -23,10 +21,14 @@ constexpr int kDesignedDpi = 96;
 // included, as CreateWindowEx takes them.
 constexpr RECT kDesignedWindow = {184, 115, 184 + 870, 115 + 500};
 
-// A multiline EDIT wraps its lines only when it is created without a
-// horizontal scroll bar; the bar is added once it exists (see CreateControls).
-constexpr DWORD kMemoStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE |
-                             ES_WANTRETURN | ES_AUTOVSCROLL | ES_LEFT;
+// The areas do not wrap: a line stays one row, as wide as it is, and the
+// horizontal bar scrolls across it. Wrapping one long unbroken line costs the
+// control time that grows faster than the line (a line of 15,000 digits
+// held the window for most of a minute), and a wrapped area has nothing to
+// scroll across.
+constexpr DWORD kMemoStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL |
+                             ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | ES_AUTOHSCROLL |
+                             ES_LEFT;
 constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
@@ -195,12 +197,6 @@ void TForm1::CreateControls() {
     if (design.style == kMemoStyle) {
       // No limit of the program's own: the largest the control allows.
       SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
-      // The horizontal bar added after creation leaves word wrap on; with
-      // wrapped lines there is never anything to scroll across.
-      SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | WS_HSCROLL);
-      SetWindowPos(control, nullptr, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-      EnableScrollBar(control, SB_HORZ, ESB_DISABLE_BOTH);
     }
     extent_.cx = std::max(extent_.cx, place.right);
     extent_.cy = std::max(extent_.cy, place.bottom);

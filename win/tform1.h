@@ -8,7 +8,7 @@
 
 namespace homofon {
 
-struct CipherState;
+class CipherState;
 class LineList;
 
 // One of the two commands as the window runs it: the state that lives from one
@@ -16,10 +16,19 @@ class LineList;
 using Command =
     std::function<void(CipherState&, const std::filesystem::path&, const LineList&, LineList&)>;
 
-// The program's one window, "TForm1", with the system's own controls: three
-// text areas, their captions and the buttons "Koduj" and "Dekoduj", placed as
-// designed at 96 pixels per inch and scaled to the display. It owns the cipher
-// state of the run. Closing it ends the message loop.
+// The program's one window, of the window class "TForm1" and captioned
+// "Form1", with the system's own controls: three text areas, their captions
+// and the buttons "Koduj" and "Dekoduj", placed as designed at 96 pixels per
+// inch and scaled to the display. It owns the cipher state of the run. Closing
+// it ends the message loop. The controls and handlers keep the layout's names;
+// what each is (each label is the caption over the area in its row):
+//
+//   Memo1         the text to encode, typed or pasted    Label1  "Tekst do wpisania"
+//   Memo2         the encoded text (Koduj writes it,     Label2  "Tekst Zakodowany"
+//                 Dekoduj reads it)
+//   Memo3         the decoded text                       Label3  "Tekst Odkodowany"
+//   Button1       "Koduj"    Button1Click: reads the key afresh, encodes Memo1 into Memo2
+//   Button2       "Dekoduj"  Button2Click: decodes Memo2 into Memo3
 class TForm1 final {
  public:
   // The key libraries are read from `library_directory`; the program passes
@@ -51,7 +60,11 @@ class TForm1 final {
   HWND Button1() const { return button1_; }
   HWND Button2() const { return button2_; }
 
+  // "Koduj": reads the key afresh from the library directory, then encodes
+  // Memo1 into Memo2.
   void Button1Click();
+  // "Dekoduj": decodes Memo2 into Memo3 with the key as the last "Koduj" read
+  // it (read now when no "Koduj" has yet).
   void Button2Click();
 
  private:
@@ -89,9 +102,6 @@ class TForm1 final {
 
   friend struct TForm1Layout;
 };
-
-// The program's window, set once at start-up.
-extern TForm1* Form1;
 
 // Runs the message loop until the window closes: `hook` sees every message
 // first (a test may watch keys) and `form` next. Returns the exit status.

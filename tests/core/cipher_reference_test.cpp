@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/literal_cipher.h"
 #include "core/decoder.h"
 #include "core/encoder.h"
 #include "core/key.h"
+#include "reference/literal_cipher.h"
 #include "tests/support/key_shapes.h"
 
 namespace homofon {

@@ -57,7 +57,7 @@ TEST(MemoryLineList, AppendAddsOneLineAfterABreakOrStartsANewOne) {
   EXPECT_EQ(unterminated.Lines(), (std::vector<Text>{U"first", U"second"}));
   EXPECT_EQ(unterminated.ToText(), U"first\nsecond");
 
-  list.Empty();
+  list.Clear();
   EXPECT_EQ(list.Count(), 0u);
   EXPECT_EQ(list.ToText(), U"");
 }

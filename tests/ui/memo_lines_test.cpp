@@ -87,7 +87,7 @@ TEST_P(MemoLinesAppendTest, AppendsAsALineListDoes) {
   QPlainTextEdit memo;
   memo.setPlainText(Q(GetParam().before));
   MemoLines lines(memo);
-  if (GetParam().empty_first) lines.Empty();
+  if (GetParam().empty_first) lines.Clear();
   for (const char* line : GetParam().appended) lines.Append(T(line));
   lines.Show();
   std::vector<QString> expected;
@@ -118,7 +118,7 @@ TEST(MemoLinesTest, TheAreaChangesOnlyWhenShownAndThenInOneUpdate) {
   memo.setPlainText(QStringLiteral("before"));
   QSignalSpy changes(memo.document(), &QTextDocument::contentsChange);
   MemoLines lines(memo);
-  lines.Empty();
+  lines.Clear();
   for (int i = 0; i < 200; ++i) lines.Append(T("line"));
   EXPECT_EQ(memo.toPlainText(), QStringLiteral("before"));
   EXPECT_EQ(changes.count(), 0);
@@ -163,7 +163,7 @@ TEST_P(MemoLinesAfterShowTest, SeesALineSeparatorAddedAfterTheCommand) {
   QPlainTextEdit memo;
   {
     MemoLines written(memo);
-    written.Empty();
+    written.Clear();
     written.Append(T("ab"));
     written.Show();
     EXPECT_EQ(ReadAll(MemoLines(memo)), std::vector<Text>{T("ab")});

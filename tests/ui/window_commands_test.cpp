@@ -2,9 +2,12 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -14,10 +17,10 @@
 
 #include "core/commands.h"
 #include "core/key.h"
+#include "tests/support/default_alphabet.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/memo_lines.h"
 #include "ui/tform1.h"
-#include "tests/support/default_alphabet.h"
 
 namespace homofon {
 namespace {
@@ -113,8 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"OthersDropped", "#$%&*+<=>[\\]^_`{|}~ a\tb\xC2\xA0é€"}),
     [](const auto& info) { return info.param.name; });
 
-// Far past the 4,096 characters at which a line was once cut.
-TEST_F(CommandsTest, LongLineEncodesAndDecodesWhole) {
+// Far past the 4,096 characters at which a line was once cut. Each area shows
+// its long line on one row and its horizontal bar scrolls across it.
+TEST_F(CommandsTest, LongLineEncodesAndDecodesWholeOnOneRowThatScrollsAcross) {
   TForm1& window = Open(kDefaultKey);
   Text line;
   const Text symbols = testing::DefaultAlphabet();
@@ -122,7 +126,23 @@ TEST_F(CommandsTest, LongLineEncodesAndDecodesWhole) {
   SetText(*window.Memo1, line);
   Press(window.Button1);
   Press(window.Button2);
+  EXPECT_EQ(LinesOf(*window.Memo1), std::vector<Text>{line});
+  ASSERT_EQ(LinesOf(*window.Memo2).size(), 1u);
+  EXPECT_EQ(LinesOf(*window.Memo2)[0].size(), 3 * line.size());
   EXPECT_EQ(LinesOf(*window.Memo3), std::vector<Text>{line});
+
+  QCoreApplication::processEvents();
+  for (QPlainTextEdit* memo : {window.Memo1, window.Memo2, window.Memo3}) {
+    SCOPED_TRACE(memo->objectName().toStdString());
+    EXPECT_EQ(memo->document()->firstBlock().layout()->lineCount(), 1);
+    QScrollBar* bar = memo->horizontalScrollBar();
+    EXPECT_GT(bar->maximum(), 10 * memo->viewport()->width());
+    const QTextCursor start(memo->document());
+    EXPECT_GE(memo->cursorRect(start).left(), 0);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_LT(memo->cursorRect(start).left(), -bar->maximum() / 2);
+  }
 }
 
 struct ReceivedCase {
@@ -247,7 +267,7 @@ class FailingTarget final : public LineList {
     if (appends_left_-- == 0) fail_();
     target_.Append(line);
   }
-  void Empty() override { target_.Empty(); }
+  void Clear() override { target_.Clear(); }
 
  private:
   LineList& target_;

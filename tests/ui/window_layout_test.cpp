@@ -119,14 +119,14 @@ TEST_F(WindowTest, TextIsElevenPixelsHighWhateverTheScreenSaysAPointIs) {
   }
 }
 
-TEST_F(WindowTest, AreasStartEmptyEditableWithBothScrollBarsAndWordWrap) {
+TEST_F(WindowTest, AreasStartEmptyEditableWithBothScrollBarsAndNoWrap) {
   for (QPlainTextEdit* memo : {Window().Memo1, Window().Memo2, Window().Memo3}) {
     SCOPED_TRACE(memo->objectName().toStdString());
     EXPECT_TRUE(memo->document()->isEmpty());
     EXPECT_FALSE(memo->isReadOnly());
     EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_TRUE(memo->tabChangesFocus());
     EXPECT_EQ(memo->maximumBlockCount(), 0);  // no limit
   }

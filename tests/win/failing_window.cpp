@@ -22,7 +22,7 @@ class FailingTarget final : public homofon::LineList {
     if (appends_left_-- == 0) throw std::runtime_error("injected failure");
     target_.Append(line);
   }
-  void Empty() override { target_.Empty(); }
+  void Clear() override { target_.Clear(); }
 
  private:
   homofon::LineList& target_;
@@ -44,7 +44,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
         homofon::EncodeCommand(state, directory, source, failing);
       };
   homofon::TForm1 window(instance, homofon::ProgramDirectory(), encode);
-  homofon::Form1 = &window;
   window.Show(show_command);
   return homofon::RunMessageLoop(window);
 }

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -156,10 +155,10 @@ struct StyleCase {
   LONG_PTR absent;
 };
 
-constexpr LONG_PTR kArea =
-    WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_HSCROLL;
-// Without ES_AUTOHSCROLL the area wraps its lines.
-constexpr LONG_PTR kNotArea = ES_AUTOHSCROLL | ES_READONLY | ES_CENTER | ES_RIGHT | WS_DISABLED;
+// With ES_AUTOHSCROLL and WS_HSCROLL from its creation, the area does not wrap.
+constexpr LONG_PTR kArea = WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL |
+                           WS_HSCROLL | ES_AUTOHSCROLL;
+constexpr LONG_PTR kNotArea = ES_READONLY | ES_CENTER | ES_RIGHT | WS_DISABLED;
 constexpr LONG_PTR kLabelNot = WS_TABSTOP | SS_NOTIFY;
 
 const StyleCase kStyles[] = {
@@ -187,19 +186,53 @@ TEST_F(WindowTest, ControlsHaveTheirStylesAreasStartEmptyWithNoLimitOfTheirOwn) 
   }
 }
 
-TEST_F(WindowTest, AreaWrapsALongLineThatTheCommandsReadWhole) {
+// Where the area draws its first character, across: it moves left as the
+// area scrolls right.
+int FirstCharacterX(HWND memo) {
+  return static_cast<short>(LOWORD(SendMessageW(memo, EM_POSFROMCHAR, 0, 0)));
+}
+
+TEST_F(WindowTest, AreasKeepALongLineOnOneRowScrollAcrossItAndTheCommandsReadItWhole) {
   TForm1& window = Open();
-  std::wstring line;
-  for (int word = 0; word < 40; ++word) line += L"slowo" + std::to_wstring(word) + L' ';
-  SetWindowTextW(window.Memo1(), (line + L"\r\nkoniec").c_str());
+  // Words and one unbroken run: neither is cut into rows.
+  std::wstring words;
+  for (int word = 0; word < 400; ++word) words += L"s\u0142owo" + std::to_wstring(word) + L' ';
+  const std::wstring unbroken(3000, L'7');
+  SetWindowTextW(window.Memo1(), (words + L"\r\n" + unbroken + L"\r\nkoniec").c_str());
   PumpMessages();
-  // Shown on many rows ...
-  EXPECT_GT(SendMessageW(window.Memo1(), EM_GETLINECOUNT, 0, 0), 3);
-  // ... read as the two lines that were typed.
+  EXPECT_EQ(SendMessageW(window.Memo1(), EM_GETLINECOUNT, 0, 0), 3);
   const EditLines lines(window.Memo1());
-  ASSERT_EQ(lines.Count(), 2u);
-  EXPECT_EQ(lines.LineAt(0).size(), line.size());
-  EXPECT_EQ(lines.LineAt(1), U"koniec");
+  ASSERT_EQ(lines.Count(), 3u);
+  EXPECT_EQ(lines.LineAt(0), DecodeUtf16(std::u16string(words.begin(), words.end())));
+  EXPECT_EQ(lines.LineAt(1), Text(3000, U'7'));
+  EXPECT_EQ(lines.LineAt(2), U"koniec");
+
+  // The commands' long lines stay one row too, and come back whole.
+  Press(window.Button1());
+  Press(window.Button2());
+  EXPECT_EQ(SendMessageW(window.Memo2(), EM_GETLINECOUNT, 0, 0), 4);
+  EXPECT_EQ(Units(window.Memo3()), words + L"\r\n" + unbroken + L"\r\nkoniec\r\n");
+  EXPECT_EQ(SendMessageW(window.Memo3(), EM_GETLINECOUNT, 0, 0), 4);
+
+  // Every area's horizontal bar has a range wider than its page and moves
+  // the text across.
+  for (HWND memo : {window.Memo1(), window.Memo2(), window.Memo3()}) {
+    SCOPED_TRACE(GetDlgCtrlID(memo));
+    SCROLLINFO bar{};
+    bar.cbSize = sizeof bar;
+    bar.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(memo, SB_HORZ, &bar));
+    EXPECT_GT(bar.nMax - bar.nMin + 1, static_cast<int>(bar.nPage));
+    const int start = FirstCharacterX(memo);
+    SendMessageW(memo, WM_HSCROLL, SB_PAGERIGHT, 0);
+    SendMessageW(memo, WM_HSCROLL, SB_PAGERIGHT, 0);
+    PumpMessages();
+    EXPECT_LT(FirstCharacterX(memo), start - 100);
+    EXPECT_GT(GetScrollPos(memo, SB_HORZ), 0);
+    SendMessageW(memo, WM_HSCROLL, SB_LEFT, 0);
+    PumpMessages();
+    EXPECT_EQ(FirstCharacterX(memo), start);
+  }
 }
 
 TEST_F(WindowTest, CommandsReadAndWriteEveryCharacterAsShown) {
@@ -207,7 +240,7 @@ TEST_F(WindowTest, CommandsReadAndWriteEveryCharacterAsShown) {
   const Command echo = [&read](CipherState&, const std::filesystem::path&, const LineList& source,
                                LineList& target) {
     for (std::size_t i = 0; i < source.Count(); ++i) read.push_back(source.LineAt(i));
-    target.Empty();
+    target.Clear();
     target.Append(U"\u017B\u00F3\u0142w\u00A0\u2014 klucz");
     target.Append(U"");
     target.Append(U"\U0001F600\tx");
@@ -243,7 +276,7 @@ class SetTextCounter {
 TEST_F(WindowTest, TargetIsUpdatedOnceForManyLinesAndNotAtAllWhenUnwritten) {
   const Command many = [](CipherState&, const std::filesystem::path&, const LineList&,
                           LineList& target) {
-    target.Empty();
+    target.Clear();
     for (int i = 0; i < 2000; ++i) target.Append(U"line");
   };
   const Command reader = [](CipherState&, const std::filesystem::path&, const LineList& source,
@@ -276,21 +309,15 @@ TEST_F(WindowTest, KodujThenDekodujRoundTripsWithTheDefaultKey) {
   EXPECT_EQ(Units(window.Memo3()), L"Ala ma kota\r\nZa\u017C\u00F3\u0142\u0107 42!\r\n");
 }
 
-// Half a megabyte, and three times as much once encoded, by default: wine's
-// edit control lays out word-wrapped text slowly, so the five megabytes that
-// the areas must also take (HOMOFON_WINDOW_TEXT_BYTES=5000000) take minutes
-// there and are run by hand.
-std::size_t LargeTextSize() {
-  const char* chosen = std::getenv("HOMOFON_WINDOW_TEXT_BYTES");
-  return chosen != nullptr ? std::strtoull(chosen, nullptr, 10) : 500'000;
-}
+// Five megabytes, and three times as much once encoded: a paste that the
+// areas take in seconds.
+constexpr std::size_t kLargeTextSize = 5'000'000;
 
 TEST_F(WindowTest, LargeTextGoesInByPasteAndComesOut) {
   TForm1& window = Open();
   std::wstring text;
   const std::wstring line = L"Homofon-12345-abcdefghijklmnopqrstuvwxyz-ABCDEFGHIJ!";
-  const std::size_t size = LargeTextSize();
-  while (text.size() < size) text += line + L"\r\n";
+  while (text.size() < kLargeTextSize) text += line + L"\r\n";
   ASSERT_TRUE(OpenClipboard(window.Handle()));
   EmptyClipboard();
   const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
@@ -331,7 +358,7 @@ Command FailingOnce(CommandFunction command, Failure failure) {
         if (appends_left_-- == 0) throw failure_;
         target_.Append(line);
       }
-      void Empty() override { target_.Empty(); }
+      void Clear() override { target_.Clear(); }
 
      private:
       LineList& target_;

@@ -1,10 +1,10 @@
-#include "bench/literal_cipher.h"
+#include "reference/literal_cipher.h"
 
 namespace homofon::reference {
 
 void LiteralEncodeLines(const Alphabet& alphabet, const CodeTable& code_table, Draw& draw,
                         const LineList& source, LineList& target) {
-  target.Empty();
+  target.Clear();
   const std::size_t count = source.Count();
   for (std::size_t i = 0; i < count; ++i) {
     const Text line = source.LineAt(i);
@@ -23,7 +23,7 @@ void LiteralEncodeLines(const Alphabet& alphabet, const CodeTable& code_table, D
 
 void LiteralDecodeLines(const Alphabet& alphabet, const CodeTable& code_table,
                         const LineList& source, LineList& target) {
-  target.Empty();
+  target.Clear();
   const std::size_t count = source.Count();
   for (std::size_t i = 0; i < count; ++i) {
     const Text line = source.LineAt(i);

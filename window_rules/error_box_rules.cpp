@@ -1,4 +1,4 @@
-#include "core/error_box_rules.h"
+#include "window_rules/error_box_rules.h"
 
 #include <new>
 #include <stdexcept>
