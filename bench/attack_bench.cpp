@@ -4,12 +4,15 @@
 //
 //   attack_bench [--languages pl,en] [--lengths 100,200,...] [--trials 10]
 //                [--threads N] [--effort quick|normal|thorough] [--seed N]
+//                [--ceiling yes]
 //
 // Prints one line per language and length: the median share of characters
 // read right, how many trials read 90 % or more, the median seconds of one
 // attack, the search's moves per second of processor time, and the median
 // processor seconds of one attack (all threads together). bench/attack_strength
-// turns the lines into the README's table and plot.
+// turns the lines into the README's table and plot. With --ceiling yes, a
+// comment line before each gives the moves per second of a plain loop that
+// does only a move's scoring, for comparison with the search's.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,11 +21,13 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "attack/attack.h"
+#include "attack/scoring_model.h"
 #include "cli/key_material.h"
 #include "core/encoder.h"
 #include "core/line_list.h"
@@ -55,6 +60,43 @@ struct Seeded {
   }
 };
 
+// What a move costs at the least: the windows of four around every place of
+// two codes scored twice (before and after), with none of the search's
+// bookkeeping: no marks against scoring a window twice, no writes, no
+// acceptance. Moves per second of one thread, on `text` read any way at all.
+double PlainLoopMovesPerSecond(const homofon::attack::CipherText& text,
+                               const homofon::attack::ScoringModel& model) {
+  std::vector<std::uint8_t> symbols(3, homofon::attack::kLineEnd);
+  std::vector<std::vector<std::uint32_t>> places(text.codes.size());
+  for (const auto& input : text.inputs) {
+    for (const auto& line : input) {
+      for (const std::uint16_t code : line) {
+        places[code].push_back(static_cast<std::uint32_t>(symbols.size()));
+        symbols.push_back(static_cast<std::uint8_t>(code % homofon::kSymbolRows));
+      }
+      symbols.push_back(homofon::attack::kLineEnd);
+    }
+  }
+  Seeded seeded{1};
+  constexpr int kMoves = 2'000'000;
+  std::uint64_t sum = 0;
+  const std::clock_t started = std::clock();
+  for (int move = 0; move < kMoves; ++move) {
+    const std::uint32_t codes = static_cast<std::uint32_t>(places.size());
+    for (int twice = 0; twice < 2; ++twice) {
+      for (const std::uint32_t code : {seeded.Below(codes), seeded.Below(codes)}) {
+        for (const std::uint32_t place : places[code]) {
+          const std::size_t stop = std::min<std::size_t>(place + 3, symbols.size() - 1);
+          for (std::size_t end = place; end <= stop; ++end) sum += model.CostAt(&symbols[end]);
+        }
+      }
+    }
+  }
+  const double seconds = static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
+  if (sum == 1) std::printf("#\n");  // keeps the loop from being optimised away
+  return kMoves / seconds;
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
@@ -67,6 +109,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> languages{"pl", "en"};
   std::vector<int> lengths{100, 200, 300, 400, 600, 800, 1000, 1500, 2000};
   int trials = 10;
+  bool ceiling = false;
   homofon::attack::AttackOptions options;
   options.threads = 2;
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -83,6 +126,8 @@ int main(int argc, char** argv) {
       options.threads = static_cast<unsigned>(std::stoi(value));
     } else if (flag == "--effort") {
       options.effort = homofon::attack::ParseEffort(value).value();
+    } else if (flag == "--ceiling") {
+      ceiling = value == "yes";
     } else if (flag == "--seed") {
       options.seed = std::stoull(value);
     } else {
@@ -108,6 +153,7 @@ int main(int argc, char** argv) {
         homofon::DecodeUtf8(ReadAll(HOMOFON_HELD_OUT_DIR "/held-out-" + language + ".txt")).text;
     const std::vector<Text> lines = homofon::MemoryLineList(held_out).Lines();
     for (const int length : lengths) {
+      std::optional<double> plain_loop;
       std::vector<double> right;
       std::vector<double> seconds;
       std::vector<double> cpu_seconds;
@@ -139,6 +185,10 @@ int main(int argc, char** argv) {
             homofon::attack::ReadCipherText({cipher_bytes});
         const homofon::attack::AttackOutcome outcome =
             homofon::attack::RunAttack(cipher.text, *model, alphabet, options);
+        if (ceiling && trial == 0) {
+          plain_loop =
+              PlainLoopMovesPerSecond(cipher.text, homofon::attack::ScoringModel(*model, alphabet));
+        }
         const double took =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const double cpu = static_cast<double>(std::clock() - cpu_started) / CLOCKS_PER_SEC;
@@ -164,6 +214,10 @@ int main(int argc, char** argv) {
                        length, trial, share, took, outcome.bits_per_character,
                        outcome.expected_bits_per_character);
         }
+      }
+      if (plain_loop) {
+        std::printf("# %s, %d characters: plain loop %.0f moves per second\n", language.c_str(),
+                    length, *plain_loop);
       }
       std::printf("%s\t%d\t%.3f\t%d\t%d\t%.2f\t%.0f\t%.2f\n", language.c_str(), length,
                   Median(right), good, trials, Median(seconds), moves / busy, Median(cpu_seconds));
