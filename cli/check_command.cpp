@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/key_trust.h"
 #include "core/key_check.h"
 #include "core/key_store.h"
 
@@ -19,13 +20,20 @@ ExitStatus RunCheck(const std::string& key_option) {
   const KeyReading reading = ReadKey(directory);
   const std::vector<KeyProblem> problems = CheckKeyReading(directory, reading);
   for (const KeyProblem& problem : problems) std::cout << problem.description << '\n';
-  // Not a fault of the key, but a sign that a write was cut short here.
-  for (const std::filesystem::path& leftover : FindLeftoverTemporaries(directory)) {
-    std::cout << "note: " << leftover.filename().string()
-              << " is a temporary file left by an interrupted keygen or build; the next one "
-                 "removes it\n";
+  for (const std::string& note : NoteKeyFindings(directory, reading.findings)) {
+    std::cout << "note: " << note << '\n';
   }
-  std::cout << "fingerprint: " << KeyFingerprint(reading.key) << '\n';
+  // Not a fault of the key, but a sign that a write was cut short here, and
+  // perhaps the only copy of a library.
+  for (const Leftover& leftover : FindLeftovers(directory)) {
+    std::cout << "note: " << LeftoverNote(leftover) << '\n';
+  }
+  // A key read in part has no fingerprint to compare with anyone's.
+  if (ReadWhole(reading.findings)) {
+    std::cout << "fingerprint: " << KeyFingerprint(reading.key) << '\n';
+  } else {
+    std::cout << "no fingerprint: the key could not be read whole\n";
+  }
   const std::size_t count = problems.size();
   if (count == 0) {
     std::cout << "the key is sound\n";
@@ -34,10 +42,8 @@ ExitStatus RunCheck(const std::string& key_option) {
                  "a key?\")\n";
     return ExitStatus::kOk;
   }
-  const std::string where = directory.string();
   std::cout << "the key is not sound: " << count << (count == 1 ? " problem\n" : " problems\n")
-            << "to replace it: homofon-cli keygen --force --key " << where
-            << ", or homofon-cli build --force --key " << where << " KEYFILE\n";
+            << NextStep(directory, problems, /*from_check=*/true) << '\n';
   return ExitStatus::kKeyProblem;
 }
 
@@ -48,9 +54,11 @@ void RegisterCheckCommand(CLI::App& app, ExitStatus& status) {
   CLI::App* command = app.add_subcommand(
       "check",
       "Check the key as the window reads it: libraries that are missing, unreadable, "
-      "malformed or damaged, that look swapped or that belong to different keys; empty entries; "
-      "alphabet entries that are not one character; a symbol in two "
-      "rows; codes that are not three characters or hold a line break; a code used twice. "
+      "malformed or damaged, that look swapped, that belong to different keys or that changed "
+      "since they were written; empty entries; alphabet entries that are not one character; a "
+      "symbol in two "
+      "rows; codes that are not three characters or hold a line break; a code used twice; "
+      "U+FEFF in a symbol or a code (a reader drops it as a byte-order mark). "
       "Prints the key's fingerprint (the first 16 hex digits of the SHA-256 of its key text), "
       "which two people can compare without showing the key.");
   command->footer(kExitStatusFooter);

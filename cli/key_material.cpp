@@ -13,10 +13,13 @@ namespace homofon::cli {
 namespace {
 
 constexpr char32_t kByteOrderMark = U'\uFEFF';
+// Readers, homofon-cli among them, drop U+FEFF from the start of a text.
+constexpr const char* kByteOrderMarkWhy =
+    "U+FEFF, which is dropped as a byte-order mark from the start of a text";
 
 // A character for an error line; invisible ones by their code point.
 std::string Show(char32_t c) {
-  if (c <= U' ' || (c >= 0x7f && c < 0xa0)) {
+  if (c <= U' ' || (c >= 0x7f && c < 0xa0) || c == kByteOrderMark) {
     char name[16];
     std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
     return name;
@@ -84,6 +87,10 @@ AlphabetParse ParseAlphabetFile(std::string_view utf8) {
                               " (line breaks not counted) is U+0000, a NUL, which ends a "
                               "library string: the library could not hold it"};
   }
+  if (const std::size_t mark = symbols.find(kByteOrderMark); mark != Text::npos) {
+    return {std::nullopt, "symbol " + std::to_string(mark + 1) + " (line breaks not counted) is " +
+                              kByteOrderMarkWhy};
+  }
   if (const std::string repeat = FindRepeat(symbols); !repeat.empty()) {
     return {std::nullopt, "the symbol " + repeat + " (line breaks not counted)"};
   }
@@ -105,6 +112,9 @@ CodeCharsParse ParseCodeChars(std::string_view utf8) {
   const Text& characters = decoded.text;
   for (const char32_t c : characters) {
     if (IsLineBreak(c)) return {std::nullopt, "a line break would split the encoded lines"};
+    if (c == kByteOrderMark) {
+      return {std::nullopt, std::string(kByteOrderMarkWhy) + ", shifting every group after it"};
+    }
   }
   if (const std::string repeat = FindRepeat(characters); !repeat.empty()) {
     return {std::nullopt, repeat};

@@ -41,11 +41,12 @@ std::optional<Alphabet> AlphabetFromOption(const std::string& option);
 // An alphabet file: UTF-8, a leading byte-order mark ignored, line breaks (CR,
 // LF) ignored so the symbols may be spread over lines; every other character,
 // spaces and tabs included, is one symbol. Exactly 94 distinct symbols, none
-// a NUL (a library string ends there).
+// a NUL (a library string ends there) nor U+FEFF (dropped from the start of a
+// text as a byte-order mark).
 AlphabetParse ParseAlphabetFile(std::string_view utf8);
 
-// Distinct characters, none a line break, enough for 282 distinct codes of
-// three characters (at least 7).
+// Distinct characters, none a line break nor U+FEFF, enough for 282 distinct
+// codes of three characters (at least 7).
 CodeCharsParse ParseCodeChars(std::string_view utf8);
 
 // 282 distinct three-character codes over `characters`, each character of

@@ -1,27 +1,86 @@
 #include "cli/key_trust.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "core/key_check.h"
+#include "core/utf8_path.h"
 
 namespace homofon::cli {
 
+namespace {
+
+bool Has(const std::vector<KeyProblem>& problems, KeyProblemKind kind) {
+  return std::any_of(problems.begin(), problems.end(),
+                     [kind](const KeyProblem& problem) { return problem.kind == kind; });
+}
+
+std::size_t Count(const std::vector<KeyProblem>& problems, KeyProblemKind kind) {
+  return static_cast<std::size_t>(
+      std::count_if(problems.begin(), problems.end(),
+                    [kind](const KeyProblem& problem) { return problem.kind == kind; }));
+}
+
+}  // namespace
+
+std::string NextStep(const std::filesystem::path& directory,
+                     const std::vector<KeyProblem>& problems, bool from_check) {
+  const std::string where = PathToUtf8(directory);
+  const std::string check = "homofon-cli check --key " + where;
+  const std::string build = "homofon-cli build --force --key " + where + " KEYFILE";
+  const std::string keygen = "homofon-cli keygen --force --key " + where;
+  using K = KeyProblemKind;
+  if (Has(problems, K::kLibraryUnreadable)) {
+    // Replacing it would destroy a key that is only out of reach.
+    return "a library that cannot be read may still hold the only copy of the key: make it a "
+           "file this user can read (its owner or an administrator can), then try again";
+  }
+  if (const std::size_t missing = Count(problems, K::kLibraryMissing); missing == 2) {
+    return "homofon-cli keygen --key " + where +
+           " makes a new key there, homofon-cli build --key " + where +
+           " KEYFILE installs one you were given";
+  } else if (missing == 1) {
+    return std::string("half a key is there") +
+           (from_check ? ""
+                       : ": " + check +
+                             " names any whole copy of the other library that "
+                             "an interrupted keygen or build left") +
+           "; " + build + " puts the whole key back from its text, " + keygen + " makes a new one";
+  }
+  if (Has(problems, K::kLibrariesSwapped)) {
+    return "give each library the other's name, then " + check + " again";
+  }
+  const bool libraries = std::any_of(problems.begin(), problems.end(), [](const KeyProblem& p) {
+    return p.kind == K::kLibraryMalformed || p.kind == K::kLibraryDamaged ||
+           p.kind == K::kLibrariesOfTwoKeys || p.kind == K::kChangedSinceWritten;
+  });
+  if (libraries && !from_check) {
+    return check + " tells more, and " + build + " puts a sound key back";
+  }
+  return "to replace it: " + keygen + ", or " + build;
+}
+
+std::string LeftoverNote(const Leftover& leftover) {
+  const std::string name = PathToUtf8(leftover.file.filename());
+  const std::string library(leftover.library);
+  if (!leftover.only_copy) {
+    return name +
+           " is a temporary file left by an interrupted keygen or build; the next one "
+           "removes it";
+  }
+  return name + ": left by an interrupted keygen or build, it is the only copy here of the " +
+         library + " of key " + leftover.key +
+         (leftover.completes_pair
+              ? "; renamed to " + library + ", it makes that key's pair whole again"
+              : "; delete it once no one needs that key");
+}
+
 ExitStatus JudgeKeyForUse(const std::filesystem::path& directory, const KeyReading& reading) {
   const std::string where = directory.string();
-  const std::vector<KeyProblem> refusals = CheckKeyFindings(directory, reading.findings);
+  const std::vector<KeyProblem> refusals = CheckKeyFindings(directory, reading);
   if (!refusals.empty()) {
-    bool missing = false;
-    for (const KeyProblem& problem : refusals) {
-      ReportError(problem.description);
-      missing = missing || problem.kind == KeyProblemKind::kLibraryMissing;
-    }
-    ReportError(missing ? "nothing done; homofon-cli keygen --key " + where +
-                              " makes a new key there, homofon-cli build --key " + where +
-                              " KEYFILE installs one you were given"
-                        : "nothing done; homofon-cli check --key " + where +
-                              " tells more, and homofon-cli build --force --key " + where +
-                              " KEYFILE puts a sound key back");
+    for (const KeyProblem& problem : refusals) ReportError(problem.description);
+    ReportError("nothing done; " + NextStep(directory, refusals, false));
     return ExitStatus::kKeyProblem;
   }
   if (const std::size_t count = CheckKey(reading.key).size(); count > 0) {

@@ -1,17 +1,34 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "cli/command_support.h"
 #include "core/key.h"
+#include "core/key_check.h"
+#include "core/key_store.h"
 
 namespace homofon::cli {
 
 // Whether encode, decode and show may use a key as it was read: a library
-// that did not open, is damaged, looks swapped or belongs to another key
-// than its partner would turn a message into empty or wrong lines, so that
-// is refused (each reason on standard error, with the next step; kKeyProblem).
-// Entries that are merely unsound get one warning line and kOk.
+// that did not open, is damaged, looks swapped, belongs to another key than
+// its partner or changed since it was written would turn a message into
+// empty or wrong lines, so that is refused (each reason on standard error,
+// with the next step; kKeyProblem). Entries that are merely unsound get one
+// warning line and kOk.
 ExitStatus JudgeKeyForUse(const std::filesystem::path& directory, const KeyReading& reading);
+
+// The next step that really helps with a key in `directory` that has
+// `problems` (as CheckKeyReading lists them, not empty), in one line: a
+// library that cannot be read is made readable, not replaced; half a pair is
+// completed or replaced with --force; swapped libraries trade names; a
+// missing pair is made anew. `from_check` leaves out the advice to run check.
+std::string NextStep(const std::filesystem::path& directory,
+                     const std::vector<KeyProblem>& problems, bool from_check);
+
+// What a leftover of an interrupted keygen or build is and what to do with
+// it, in one line that starts with its file name.
+std::string LeftoverNote(const Leftover& leftover);
 
 }  // namespace homofon::cli

@@ -58,7 +58,8 @@ void RegisterKeygenCommand(CLI::App& app, ExitStatus& status) {
   AddKeyOption(*command, options->key);
   command
       ->add_option("--code-chars", options->code_chars,
-                   "The characters codes are made of: at least 7 distinct ones, no line break")
+                   "The characters codes are made of: at least 7 distinct ones, no line break, not "
+                   "U+FEFF")
       ->type_name("CHARS")
       ->capture_default_str();
   command

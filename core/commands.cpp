@@ -1,16 +1,17 @@
 #include "core/commands.h"
 
+#include <utility>
+
 #include "core/decoder.h"
 #include "core/encoder.h"
 
 namespace homofon {
 
 KeyFindings CipherState::LoadTables(const std::filesystem::path& directory) {
-  KeyFindings findings;
-  findings.alphabet = LoadAlphabet(directory, tables_.alphabet);
-  findings.code_table = LoadCodeTable(directory, tables_.code_table);
+  KeyReading reading = ReadKey(directory);
+  tables_ = std::move(reading.key);
   tables_loaded_ = true;
-  return findings;
+  return reading.findings;
 }
 
 void CipherState::Encode(const LineList& source, LineList& target) {

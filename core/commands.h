@@ -15,8 +15,8 @@ namespace homofon {
 // command-line run makes its own, fresh.
 class CipherState {
  public:
-  // Reads both tables afresh from the libraries in `directory`, each opened
-  // once, and says what it found there.
+  // Reads both tables afresh from the libraries in `directory` as ReadKey
+  // does, and says what it found there.
   KeyFindings LoadTables(const std::filesystem::path& directory);
   bool TablesLoaded() const { return tables_loaded_; }
   const Key& Tables() const { return tables_; }

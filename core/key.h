@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -32,8 +33,19 @@ struct KeyReading {
 };
 
 // Reads the key as "Koduj" reads it: the two libraries in `directory`, each
-// opened exactly once. A library that does not open leaves its table empty.
+// opened once. A library that does not open leaves its table empty. A writer
+// puts a new pair in place one library after the other, so a reading that
+// finds the pair halfway (marks of two keys, or one library of a marked pair
+// missing) is read again a few times within a fraction of a second: the
+// reader sees the old key or the new one, and a pair that stays mixed is
+// given back as found. Readers need no more than read access to the
+// directory: an installed key is read by users who may not write there.
 KeyReading ReadKey(const std::filesystem::path& directory);
+
+// Called after every reading of the pair by ReadKey, before it decides
+// whether to read again. Tests change the directory there; empty in normal
+// runs.
+void SetKeyReadHook(std::function<void()> hook);
 
 // Key text: UTF-8, one line per symbol row in row order,
 // "symbol TAB code TAB code TAB code", with the escapes \t \n \r \\ and \0.

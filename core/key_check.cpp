@@ -14,6 +14,10 @@ namespace homofon {
 
 namespace {
 
+// U+FEFF at the start of a text is taken for a byte-order mark and dropped,
+// by homofon-cli and by other readers alike, so no key may depend on it.
+constexpr char32_t kByteOrderMark = U'\uFEFF';
+
 // An entry as a person can read it in one line: escaped as in key text, so a
 // stray tab or CR is visible, with its quotes and any other control
 // character escaped too.
@@ -22,7 +26,7 @@ std::string Quote(TextView entry) {
   for (const char32_t c : EscapeKeyEntry(entry)) {
     if (c == U'"') {
       quoted += "\\\"";
-    } else if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
+    } else if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == kByteOrderMark) {
       char escape[16];
       std::snprintf(escape, sizeof escape, "\\u{%04X}", static_cast<unsigned>(c));
       quoted += escape;
@@ -78,10 +82,40 @@ std::string Joined(const std::vector<std::string>& parts) {
 
 std::string MarkText(const Text& mark) { return EncodeUtf8(mark); }
 
+// The signs of a library under the other's name: an alphabet library with
+// strings where the codes live, a code library with none beyond the symbols.
+bool AlphabetHoldsCodes(const LibraryFinding& alphabet) {
+  return alphabet.highest_table_id > kSymbolRows;
+}
+
+bool CodesHoldAlphabet(const LibraryFinding& codes) {
+  return codes.highest_table_id <= kSymbolRows;
+}
+
+std::string AlphabetHoldsCodesText(const LibraryFinding& alphabet) {
+  return std::string(kAlphabetLibraryName) + " holds strings up to " +
+         std::to_string(alphabet.highest_table_id) + ", as a code library does";
+}
+
+std::string CodesHoldAlphabetText(const LibraryFinding& codes) {
+  return std::string(kCodeLibraryName) + " holds " +
+         (codes.highest_table_id == 0 ? std::string("no string")
+                                      : "none beyond " + std::to_string(codes.highest_table_id)) +
+         ", as an alphabet library does";
+}
+
+bool HasByteOrderMark(TextView text) { return text.find(kByteOrderMark) != TextView::npos; }
+
 }  // namespace
 
+bool ReadWhole(const KeyFindings& findings) {
+  return findings.BothOpened() && findings.alphabet.damage.empty() &&
+         findings.code_table.damage.empty();
+}
+
 std::vector<KeyProblem> CheckKeyFindings(const std::filesystem::path& directory,
-                                         const KeyFindings& findings) {
+                                         const KeyReading& reading) {
+  const KeyFindings& findings = reading.findings;
   std::vector<KeyProblem> problems;
   const std::string where = directory.string();
   const std::string alphabet_file = std::string(kAlphabetLibraryName);
@@ -102,28 +136,14 @@ std::vector<KeyProblem> CheckKeyFindings(const std::filesystem::path& directory,
 
   const LibraryFinding& alphabet = findings.alphabet;
   const LibraryFinding& codes = findings.code_table;
-  const bool alphabet_holds_codes = alphabet.highest_table_id > kSymbolRows;
-  const bool codes_hold_alphabet = codes.highest_table_id <= kSymbolRows;
-  if (alphabet_holds_codes || codes_hold_alphabet) {
-    std::string what;
-    if (alphabet_holds_codes) {
-      what = alphabet_file + " holds strings up to " + std::to_string(alphabet.highest_table_id) +
-             ", as a code library does";
-    }
-    if (codes_hold_alphabet) {
-      what +=
-          (what.empty() ? "" : ", and ") + code_file + " holds " +
-          (codes.highest_table_id == 0 ? std::string("no string")
-                                       : "none beyond " + std::to_string(codes.highest_table_id)) +
-          ", as an alphabet library does";
-    }
-    const bool both = alphabet_holds_codes && codes_hold_alphabet;
+  // Either sign alone is a key that another tool may well make (a spare
+  // string, a short code list); only both together look like a swap.
+  if (AlphabetHoldsCodes(alphabet) && CodesHoldAlphabet(codes)) {
     problems.push_back({KeyProblemKind::kLibrariesSwapped,
                         {},
                         {},
-                        "in " + where + ", " + what +
-                            (both ? ": the two libraries look swapped"
-                                  : ": is a library of one kind under the other's name?")});
+                        "in " + where + ", " + AlphabetHoldsCodesText(alphabet) + ", and " +
+                            CodesHoldAlphabetText(codes) + ": the two libraries look swapped"});
   }
   if (alphabet.pair_mark != codes.pair_mark) {
     std::string why;
@@ -139,13 +159,42 @@ std::vector<KeyProblem> CheckKeyFindings(const std::filesystem::path& directory,
                         {},
                         alphabet_file + " and " + code_file + " in " + where +
                             " belong to different keys (" + why + ")"});
+  } else if (!alphabet.pair_mark.empty() && problems.empty()) {
+    // The mark is the fingerprint of the key the pair was written with, so a
+    // key read whole from both that has another one was changed afterwards.
+    const std::string fingerprint = KeyFingerprint(reading.key);
+    if (MarkText(alphabet.pair_mark) != fingerprint) {
+      problems.push_back({KeyProblemKind::kChangedSinceWritten,
+                          {},
+                          {},
+                          alphabet_file + " and " + code_file + " in " + where +
+                              " changed since they were written: they were written with key " +
+                              MarkText(alphabet.pair_mark) + ", but the key read from them is " +
+                              fingerprint});
+    }
   }
   return problems;
 }
 
+std::vector<std::string> NoteKeyFindings(const std::filesystem::path& directory,
+                                         const KeyFindings& findings) {
+  if (!findings.BothOpened()) return {};
+  const bool alphabet_holds_codes = AlphabetHoldsCodes(findings.alphabet);
+  const bool codes_hold_alphabet = CodesHoldAlphabet(findings.code_table);
+  // Both together are a problem, named by CheckKeyFindings.
+  if (alphabet_holds_codes == codes_hold_alphabet) return {};
+  const std::string where = directory.string();
+  if (alphabet_holds_codes) {
+    return {"in " + where + ", " + AlphabetHoldsCodesText(findings.alphabet) +
+            "; only strings 1 to " + std::to_string(kSymbolRows) + " are read"};
+  }
+  return {"in " + where + ", " + CodesHoldAlphabetText(findings.code_table) +
+          "; codes are read from strings 1 to " + std::to_string(kCodeCount)};
+}
+
 std::vector<KeyProblem> CheckKeyReading(const std::filesystem::path& directory,
                                         const KeyReading& reading) {
-  std::vector<KeyProblem> problems = CheckKeyFindings(directory, reading.findings);
+  std::vector<KeyProblem> problems = CheckKeyFindings(directory, reading);
   const auto append = [&problems](std::vector<KeyProblem> more) {
     problems.insert(problems.end(), more.begin(), more.end());
   };
@@ -172,6 +221,14 @@ std::vector<KeyProblem> CheckAlphabet(const Alphabet& alphabet) {
                           RowName(row) + ": the Alphabet entry " + Quote(symbol) + " is " +
                               Characters(symbol.size()) +
                               ", not one, so no input character matches it"});
+    }
+    if (HasByteOrderMark(symbol)) {
+      problems.push_back({KeyProblemKind::kByteOrderMark,
+                          entry,
+                          {},
+                          RowName(row) + ": the Alphabet entry " + Quote(symbol) +
+                              " holds U+FEFF, which is dropped as a byte-order mark at the "
+                              "start of a text, so it would not always encode"});
     }
     const auto [first, inserted] = first_row_of.emplace(symbol, row);
     if (!inserted) {
@@ -211,6 +268,14 @@ std::vector<KeyProblem> CheckCodeTable(const CodeTable& code_table) {
                             {},
                             CellName(entry) + ": the code " + Quote(code) +
                                 " holds a line break, which would split the encoded line"});
+      }
+      if (HasByteOrderMark(code)) {
+        problems.push_back({KeyProblemKind::kByteOrderMark,
+                            entry,
+                            {},
+                            CellName(entry) + ": the code " + Quote(code) +
+                                " holds U+FEFF, which is dropped as a byte-order mark at the "
+                                "start of an encoded text, shifting every group after it"});
       }
       const auto [first, inserted] = first_cell_of.emplace(code, entry);
       if (!inserted) {

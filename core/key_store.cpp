@@ -1,6 +1,7 @@
 #include "core/key_store.h"
 
 #include <array>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "core/platform/file_steps.h"
 #include "core/platform/interrupt_undo.h"
 #include "core/platform/random_bytes.h"
+#include "core/string_library.h"
 
 namespace homofon {
 namespace {
@@ -30,12 +32,21 @@ void Step(KeyWriteStep step, std::string_view library) {
   if (StepHook()) StepHook()(step, library);
 }
 
-bool IsTemporaryName(const std::string& name) {
+// The library whose temporary file `name` is, or an empty view.
+std::string_view TemporaryOf(const std::string& name) {
   for (const std::string_view library : kLibraries) {
     const std::string prefix = "." + std::string(library) + std::string(kTemporaryTag);
-    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) return true;
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) return library;
   }
-  return false;
+  return {};
+}
+
+// The pair mark of `file` when it is a whole library that carries one; empty
+// for a part of one, or anything else.
+std::string WholeLibraryMark(const fs::path& file) {
+  const StringLibrary library = StringLibrary::Open(file);
+  if (!library.Finding().Opened() || !library.Finding().damage.empty()) return {};
+  return EncodeUtf8(library.LoadString(kPairMarkId));
 }
 
 std::string RandomSuffix() {
@@ -100,23 +111,54 @@ bool Exists(const fs::path& file) {
 constexpr std::size_t kInstallSlot = 0;  // + library index
 constexpr std::size_t kKeptSlot = 2;     // + library index
 
+// Removes the leftovers in `directory` but those that are the only copy here
+// of a library (of a key someone may still need), which it names in `result`.
+void ClearLeftovers(const fs::path& directory, KeyWriteResult& result) {
+  result.kept_leftovers.clear();
+  for (const Leftover& leftover : FindLeftovers(directory)) {
+    if (leftover.only_copy) {
+      result.kept_leftovers.push_back(leftover);
+    } else if (platform::RemoveFile(leftover.file)) {
+      ++result.removed_leftovers;
+    }
+  }
+}
+
 }  // namespace
 
 void SetKeyWriteStepHook(std::function<void(KeyWriteStep, std::string_view)> hook) {
   StepHook() = std::move(hook);
 }
 
-std::vector<fs::path> FindLeftoverTemporaries(const fs::path& directory) {
-  std::vector<fs::path> found;
+std::vector<Leftover> FindLeftovers(const fs::path& directory) {
+  std::vector<Leftover> found;
   std::error_code error;
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    if (IsTemporaryName(it->path().filename().string())) found.push_back(it->path());
+    const std::string_view library = TemporaryOf(it->path().filename().string());
+    if (library.empty()) continue;
+    Leftover leftover;
+    leftover.file = it->path();
+    leftover.library = library;
+    found.push_back(std::move(leftover));
+  }
+  if (found.empty()) return found;
+  std::map<std::string_view, std::string> installed_marks;
+  for (const std::string_view library : kLibraries) {
+    installed_marks[library] = WholeLibraryMark(directory / library);
+  }
+  for (Leftover& leftover : found) {
+    leftover.key = WholeLibraryMark(leftover.file);
+    if (leftover.key.empty()) continue;
+    leftover.only_copy = installed_marks[leftover.library] != leftover.key;
+    const std::string_view partner =
+        leftover.library == kLibraries[0] ? kLibraries[1] : kLibraries[0];
+    leftover.completes_pair = leftover.only_copy && installed_marks[partner] == leftover.key;
   }
   return found;
 }
 
 KeyWriteResult WriteKeyPair(const fs::path& directory, const Key& key, fs::perms permissions,
-                            bool replace) {
+                            bool replace, const WriterWait& wait) {
   KeyWriteResult result;
   const std::array<std::vector<std::uint8_t>, 2> images = {LibraryImage(key, true),
                                                            LibraryImage(key, false)};
@@ -130,13 +172,9 @@ KeyWriteResult WriteKeyPair(const fs::path& directory, const Key& key, fs::perms
       throw std::system_error(std::make_error_code(std::errc::not_a_directory),
                               "cannot write into " + directory.string());
     }
-    const platform::DirectoryLock lock = platform::DirectoryLock::Acquire(directory);
+    const platform::DirectoryLock lock =
+        platform::DirectoryLock::Acquire(directory, wait.limit, wait.waiting);
 
-    // Under the lock no other writer is midway, so every temporary file here
-    // is a leftover.
-    for (const fs::path& leftover : FindLeftoverTemporaries(directory)) {
-      if (platform::RemoveFile(leftover)) ++result.removed_leftovers;
-    }
     std::array<bool, 2> existed{};
     for (std::size_t i = 0; i < kLibraries.size(); ++i) {
       existed[i] = Exists(directory / kLibraries[i]);
@@ -146,6 +184,9 @@ KeyWriteResult WriteKeyPair(const fs::path& directory, const Key& key, fs::perms
       result.outcome = KeyWriteOutcome::kLibrariesExist;
       return result;
     }
+    // Under the lock no other writer is midway, so every temporary file here
+    // is a leftover.
+    ClearLeftovers(directory, result);
 
     platform::InterruptUndo undo;
     try {
@@ -199,6 +240,9 @@ KeyWriteResult WriteKeyPair(const fs::path& directory, const Key& key, fs::perms
       platform::SyncDirectory(directory);
       throw;
     }
+    // The new pair changes what the kept files are to it: one of the new key
+    // is now a spare copy, and none makes a pair whole any more.
+    if (!result.kept_leftovers.empty()) ClearLeftovers(directory, result);
   } catch (const std::system_error& error) {
     if (error.code() == std::errc::file_exists && !replace && !result.existing.empty()) {
       // A writer that does not take the lock got there first.

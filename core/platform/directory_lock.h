@@ -1,19 +1,25 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 namespace homofon::platform {
 
-// Holds the writers' lock of a directory: every writer that takes it waits
-// until the one holding it lets go, so writers of one directory take turns.
-// Readers never take it. Let go when the object goes away, or when the
+// Holds the writers' lock of a directory: writers of one directory take
+// turns. Readers never take it. Let go when the object goes away, or when the
 // process ends in any way.
 class DirectoryLock {
  public:
-  // Waits for the lock of `directory`, which must exist. Throws
-  // std::system_error with the system's reason when it cannot be taken.
-  static DirectoryLock Acquire(const std::filesystem::path& directory);
+  // Takes the lock of `directory`, which must exist. Only a lock that another
+  // writer holds is waited for, at most `limit`; `waiting` (when set) is
+  // called once when the wait passes a second. Throws std::system_error with
+  // the system's reason when the lock cannot be taken for any other reason,
+  // at once, and with std::errc::timed_out when the limit passes.
+  static DirectoryLock Acquire(const std::filesystem::path& directory,
+                               std::chrono::milliseconds limit,
+                               const std::function<void()>& waiting);
 
   DirectoryLock(DirectoryLock&& other) noexcept;
   DirectoryLock& operator=(DirectoryLock&&) = delete;
@@ -25,6 +31,25 @@ class DirectoryLock {
 
   static constexpr std::intptr_t kReleased = -1;
   std::intptr_t handle_;
+};
+
+// The wait for a lock that another writer holds, shared by both systems:
+// tells the caller once after a second, and ends in an error at the limit.
+class LockWait {
+ public:
+  LockWait(const std::filesystem::path& directory, std::chrono::milliseconds limit,
+           const std::function<void()>& waiting);
+
+  // Sleeps a little before the next try; throws std::system_error
+  // (std::errc::timed_out) once the limit has passed.
+  void Pause();
+
+ private:
+  std::filesystem::path directory_;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::milliseconds limit_;
+  std::function<void()> waiting_;
+  bool told_ = false;
 };
 
 }  // namespace homofon::platform

@@ -266,6 +266,29 @@ TEST(CliKeyDirectoryTest, NamesWithPolishLettersAndADash) {
   EXPECT_EQ(RunCli({"check", "--key", PathToUtf8(copy)}).out, original_check.out);
 }
 
+// Only another writer is worth waiting for. On Windows the lock is a hidden
+// file in the key directory, and a folder of that name once made keygen and
+// build wait for ever; elsewhere the lock sits on the directory itself.
+TEST(CliKeygenTest, ALockThatCannotBeTakenIsAnErrorAtOnce) {
+  const TemporaryDirectory work;
+  fs::create_directories(work / "key" / ".homofon-lock");
+  const CliRun keygen = RunCli({"keygen", "--key", PathToUtf8(work / "key")});
+#ifdef _WIN32
+  EXPECT_EQ(keygen.exit_status, 1) << keygen.err;
+  EXPECT_NE(
+      keygen.err.find("cannot write the key to " + PathToUtf8(work / "key") + ": cannot lock"),
+      std::string::npos)
+      << keygen.err;
+  EXPECT_NE(keygen.err.find(".homofon-lock is a folder, where the lock file goes"),
+            std::string::npos)
+      << keygen.err;
+  EXPECT_EQ(keygen.err.find("waiting"), std::string::npos) << keygen.err;
+  EXPECT_FALSE(fs::exists(work / "key" / kAlphabetLibraryName));
+#else
+  EXPECT_EQ(keygen.exit_status, 0) << keygen.err;
+#endif
+}
+
 TEST(CliCheckTest, TheDefaultKeyIsSoundAndReadBesideTheProgram) {
   const CliRun by_default = RunCli({"check"});
   EXPECT_EQ(by_default.exit_status, 0) << by_default.out;

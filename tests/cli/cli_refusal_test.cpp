@@ -117,7 +117,13 @@ TEST(CliRefusalTest, ExistingLibrariesAreReplacedOnlyWithForce) {
     args.insert(args.end(), {"--key", key.string()});
     if (args.front() == "build") args.push_back((work / "other.key").string());
     const auto before = DirectoryFiles(key);
-    ExpectFailure(RunCli(args), 1, "already holds");
+    // Half a pair cannot be shown, so its message does not advise a copy by show.
+    ExpectFailure(
+        RunCli(args), 1,
+        c.existing.empty()
+            ? std::string("already holds AlfabetDLL.dll and ListaKodowDL.dll; nothing "
+                          "written. They may hold the only copy of a key: keep a copy")
+            : "holds " + std::string(c.existing) + " without its partner; nothing written");
     EXPECT_EQ(DirectoryFiles(key), before);
 
     args.push_back("--force");

@@ -4,18 +4,23 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/homofon_cli.h"
 #include "core/key.h"
 #include "tests/cli/cli_run.h"
+#include "tests/support/crafted_libraries.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
 
@@ -86,6 +91,42 @@ void SymlinkLoop(const fs::path& work) {
 void LeftoverTemporary(const fs::path& work) {
   SoundKey(work);
   WriteBytes(work / "key" / kTemporary, "half a library");
+}
+
+// Both libraries carry the test key's mark, but a code was changed since.
+void ChangedPair(const fs::path& work) {
+  Key changed = TestKey();
+  changed.code_table[40][2] = T("X92");
+  WriteCraftedPair(work / "key", changed, KeyFingerprint(TestKey()));
+}
+
+// Keys another tool might make: a spare string in the alphabet library, or a
+// code library that stops early.
+void SpareAlphabetString(const fs::path& work, std::uint32_t id) {
+  WriteCraftedPair(work / "key", TestKey(), std::nullopt, {{id, "spare"}});
+}
+
+void CodesUpTo60(const fs::path& work) {
+  WriteCraftedPair(work / "key", TestKey(), std::nullopt, {}, 60);
+}
+
+void KeyWithSymbol(const fs::path& work, int row, char32_t symbol) {
+  Key key = TestKey();
+  key.alphabet[row] = Text(1, symbol);
+  WriteKeyLibraries(work / "key", key, kOwnerOnly);
+  WriteBytes(work / "key.txt", FormatKeyText(key));
+}
+
+// What a writer killed between its two renames leaves: the alphabet in
+// place, the codes (their only copy) still under a temporary name.
+constexpr std::string_view kCodesLeftover = ".ListaKodowDL.dll.homofon-tmp-abc123";
+void CodesLeftBehind(const fs::path& work) {
+  SoundKey(work);
+  fs::rename(work / "key" / kCodeLibraryName, work / "key" / kCodesLeftover);
+}
+
+void CodesLeftoverKept(const fs::path& work) {
+  EXPECT_TRUE(fs::exists(work / "key" / kCodesLeftover));
 }
 
 void BigKeyFile(const fs::path& work) {
@@ -350,6 +391,226 @@ TEST(CliTrustTest, EachWayOfLosingAKeyOrHidingAFailureIsClosed) {
        "removed 1 temporary file(s)",
        "new key written",
        [](const fs::path& w) { EXPECT_FALSE(fs::exists(w / "key" / kTemporary)); }},
+      // A key changed inside its libraries after they were written.
+      {"check of a pair changed since it was written",
+       ChangedPair,
+       {"check", "--key", "{w}/key"},
+       "",
+       nullptr,
+       1,
+       "",
+       "AlfabetDLL.dll and ListaKodowDL.dll in {w}/key changed since they were written: they were "
+       "written with key " +
+           KeyFingerprint(TestKey()),
+       {}},
+      {"encode with a changed pair",
+       ChangedPair,
+       {"encode", "--key", "{w}/key"},
+       "abc\n",
+       nullptr,
+       1,
+       "changed since they were written",
+       "",
+       {}},
+      {"decode with a changed pair",
+       ChangedPair,
+       {"decode", "--key", "{w}/key"},
+       "001\n",
+       nullptr,
+       1,
+       "changed since they were written",
+       "",
+       {}},
+      {"show of a changed pair",
+       ChangedPair,
+       {"show", "--key", "{w}/key"},
+       "",
+       nullptr,
+       1,
+       "changed since they were written",
+       "",
+       {}},
+      // One sign of libraries of the wrong kind is a key others may make.
+      {"show of an alphabet with a spare string at 95",
+       [](const fs::path& w) { SpareAlphabetString(w, 95); },
+       {"show", "--key", "{w}/key"},
+       "",
+       nullptr,
+       0,
+       "",
+       "!\t001\t002\t303\n",
+       {}},
+      {"encode with an alphabet with a spare string at 200",
+       [](const fs::path& w) { SpareAlphabetString(w, 200); },
+       {"encode", "--key", "{w}/key"},
+       "AAA\n",
+       nullptr,
+       0,
+       "",
+       "",
+       {}},
+      {"decode with a spare string at 95",
+       [](const fs::path& w) { SpareAlphabetString(w, 95); },
+       {"decode", "--key", "{w}/key"},
+       "097098399\n",
+       nullptr,
+       0,
+       "",
+       "AAA\n",
+       {}},
+      {"check of a spare string",
+       [](const fs::path& w) { SpareAlphabetString(w, 95); },
+       {"check", "--key", "{w}/key"},
+       "",
+       nullptr,
+       0,
+       "",
+       "note: in {w}/key, AlfabetDLL.dll holds strings up to 95, as a code library does; only "
+       "strings 1 to 94 are read\nfingerprint: " +
+           KeyFingerprint(TestKey()) + "\nthe key is sound\n",
+       {}},
+      {"decode with codes up to 60 only",
+       CodesUpTo60,
+       {"decode", "--key", "{w}/key"},
+       "001\n",
+       nullptr,
+       0,
+       "homofon-cli: warning: the key is not sound (222 problems)",
+       "!\n",
+       {}},
+      {"show of codes up to 60 only",
+       CodesUpTo60,
+       {"show", "--key", "{w}/key"},
+       "",
+       nullptr,
+       0,
+       "homofon-cli: warning: the key is not sound",
+       "!\t001\t002\t303\n",
+       {}},
+      // U+FEFF is dropped from the start of a text, so no key may hold it.
+      {"keygen with U+FEFF among the code characters",
+       {},
+       {"keygen", "--key", "{w}/key", "--code-chars", "0123456789\xEF\xBB\xBF"},
+       "",
+       nullptr,
+       2,
+       "--code-chars: U+FEFF, which is dropped as a byte-order mark from the start of a text",
+       "",
+       [](const fs::path& w) { NoLibrariesIn(w / "key"); }},
+      {"keygen with U+FEFF in the alphabet",
+       [](const fs::path& w) {
+         std::string symbols = "\xEF\xBB\xBF";           // a byte-order mark: skipped
+         for (char c = '!'; c < '~'; ++c) symbols += c;  // 93 symbols
+         symbols += "\xEF\xBB\xBF";
+         WriteBytes(w / "alphabet.txt", symbols);
+       },
+       {"keygen", "--key", "{w}/key", "--alphabet", "{w}/alphabet.txt"},
+       "",
+       nullptr,
+       2,
+       "symbol 94 (line breaks not counted) is U+FEFF",
+       "",
+       [](const fs::path& w) { NoLibrariesIn(w / "key"); }},
+      {"build of a key with U+FEFF as a symbol",
+       [](const fs::path& w) {
+         KeyWithSymbol(w / "given", 2, U'\uFEFF');
+         fs::rename(w / "given" / "key.txt", w / "key.txt");
+       },
+       {"build", "--key", "{w}/key", "{w}/key.txt"},
+       "",
+       nullptr,
+       1,
+       "row 2: the Alphabet entry \"\\u{FEFF}\" holds U+FEFF",
+       "",
+       [](const fs::path& w) { NoLibrariesIn(w / "key"); }},
+      {"check of a key whose first symbol is U+FEFF",
+       [](const fs::path& w) { KeyWithSymbol(w, 1, U'\uFEFF'); },
+       {"check", "--key", "{w}/key"},
+       "",
+       nullptr,
+       1,
+       "",
+       "row 1: the Alphabet entry \"\\u{FEFF}\" holds U+FEFF",
+       {}},
+      // Each message names a next step that works.
+      {"show of half a pair",
+       [](const fs::path& w) {
+         SoundKey(w);
+         fs::remove(w / "key" / kCodeLibraryName);
+       },
+       {"show", "--key", "{w}/key"},
+       "",
+       nullptr,
+       1,
+       "homofon-cli: nothing done; half a key is there: homofon-cli check --key {w}/key names any "
+       "whole copy",
+       "",
+       [](const fs::path& w) {
+         EXPECT_EQ(RunCli({"keygen", "--force", "--key", (w / "key").string()}).exit_status, 0);
+       }},
+      {"check of a library that cannot be read",
+       [](const fs::path& w) {
+         SoundKey(w);
+         fs::remove(w / "key" / kAlphabetLibraryName);
+         fs::create_directory(w / "key" / kAlphabetLibraryName);
+       },
+       {"check", "--key", "{w}/key"},
+       "",
+       nullptr,
+       1,
+       "",
+       "no fingerprint: the key could not be read whole\nthe key is not sound: 1 problem\na "
+       "library that cannot be read may still hold the only copy of the key: make it a file this "
+       "user can read",
+       {}},
+      {"encode with a library that cannot be read",
+       [](const fs::path& w) {
+         SoundKey(w);
+         fs::remove(w / "key" / kCodeLibraryName);
+         fs::create_directory(w / "key" / kCodeLibraryName);
+       },
+       {"encode", "--key", "{w}/key"},
+       "abc\n",
+       nullptr,
+       1,
+       "nothing done; a library that cannot be read may still hold the only copy of the key",
+       "",
+       {}},
+      {"check of half a pair names the leftover that completes it",
+       CodesLeftBehind,
+       {"check", "--key", "{w}/key"},
+       "",
+       nullptr,
+       1,
+       "",
+       "note: " + std::string(kCodesLeftover) +
+           ": left by an interrupted keygen or build, it is the only copy here of the "
+           "ListaKodowDL.dll of key " +
+           KeyFingerprint(TestKey()) +
+           "; renamed to ListaKodowDL.dll, it makes that key's pair whole again\nno fingerprint",
+       CodesLeftoverKept},
+      {"keygen beside half a pair changes nothing",
+       CodesLeftBehind,
+       {"keygen", "--key", "{w}/key"},
+       "",
+       nullptr,
+       1,
+       "{w}/key holds AlfabetDLL.dll without its partner; nothing written. homofon-cli check "
+       "--key {w}/key names any whole copy",
+       "",
+       CodesLeftoverKept},
+      {"keygen --force keeps the only copy of a library",
+       CodesLeftBehind,
+       {"keygen", "--force", "--key", "{w}/key"},
+       "",
+       nullptr,
+       0,
+       "homofon-cli: kept " + std::string(kCodesLeftover) +
+           ": left by an interrupted keygen or build, it is the only copy here of the "
+           "ListaKodowDL.dll of key " +
+           KeyFingerprint(TestKey()) + "; delete it once no one needs that key\n",
+       "new key written",
+       CodesLeftoverKept},
       // Messages name the cause and the next step.
       {"an unknown subcommand",
        {},
@@ -462,6 +723,56 @@ TEST(CliTrustTest, AnEmptyKeyOptionLeavesTheInstalledKeyAlone) {
   const CliRun run = RunCli({"keygen", "--force", "--key", ""});
   EXPECT_EQ(run.exit_status, 2) << run.err;
   EXPECT_EQ(DirectoryFiles(installed), before);
+}
+
+// A writer that finds the lock held says so after a second, then goes on
+// when the other lets go.
+TEST(CliTrustTest, AWriterThatWaitsSaysSo) {
+  const TemporaryDirectory work;
+  fs::create_directory(work / "key");
+  const int held = ::open((work / "key").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::thread letting_go([held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+    ::close(held);
+  });
+  const CliRun keygen = RunCli({"keygen", "--key", (work / "key").string()});
+  letting_go.join();
+  EXPECT_EQ(keygen.exit_status, 0) << keygen.err;
+  EXPECT_EQ(keygen.err, "homofon-cli: waiting for another keygen or build to finish writing to " +
+                            (work / "key").string() + "\n");
+}
+
+// Readers during a replacement: each sees the old key or the new one, never
+// one library of each (which it would refuse, with advice to build over the
+// good new key).
+TEST(CliTrustTest, ReadersDuringKeygenForceSeeOneWholeKey) {
+  const TemporaryDirectory work;
+  const std::string key = (work / "key").string();
+  ASSERT_EQ(RunCli({"keygen", "--key", key}).exit_status, 0);
+  std::atomic<bool> done{false};
+  std::thread writer([&] {
+    for (int i = 0; i < 150 && !done; ++i) RunCli({"keygen", "--force", "--key", key});
+    done = true;
+  });
+  std::atomic<int> reads{0};
+  std::vector<std::string> refusals[3];
+  std::vector<std::thread> readers;
+  for (auto& refused : refusals) {
+    readers.emplace_back([&] {
+      while (!done) {
+        const CliRun run = RunCli({"encode", "--key", key}, "abc\n");
+        ++reads;
+        if (run.exit_status != 0) refused.push_back(run.err);
+      }
+    });
+  }
+  writer.join();
+  for (std::thread& reader : readers) reader.join();
+  for (const auto& refused : refusals) {
+    for (const std::string& err : refused) ADD_FAILURE() << "of " << reads << " reads: " << err;
+  }
 }
 
 // Writers of one directory at the same moment: the write itself decides, so

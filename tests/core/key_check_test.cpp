@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/crafted_libraries.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
 
@@ -81,6 +82,12 @@ TEST(KeyCheckTest, NamesEachProblemWhereItIs) {
       {"code twice in one row",
        [](Key& k) { k.code_table[30][3] = k.code_table[30][1]; },
        {{K::kCodeUsedTwice, {30, 3}, {30, 1}}}},
+      {"U+FEFF as a symbol",
+       [](Key& k) { k.alphabet[1] = Text(1, U'\uFEFF'); },
+       {{K::kByteOrderMark, {1, 0}, {}}}},
+      {"U+FEFF in a code",
+       [](Key& k) { k.code_table[7][2] = T("\uFEFF12"); },
+       {{K::kByteOrderMark, {7, 2}, {}}}},
       {"alphabet problems come first",
        [](Key& k) {
          k.code_table[1][1].clear();
@@ -154,6 +161,23 @@ TEST(KeyCheckTest, ChecksTheLibrariesInADirectory) {
          std::ofstream(d / code_name, std::ios::binary | std::ios::trunc) << "";
        },
        {K::kLibraryMalformed, K::kEmptyEntry}},
+      {"a code changed inside the pair after it was written",
+       [&](const fs::path& d) {
+         Key changed = TestKey();
+         changed.code_table[40][2] = T("X92");
+         testing::WriteCraftedPair(d, changed, KeyFingerprint(TestKey()));
+       },
+       {K::kChangedSinceWritten}},
+      {"a symbol changed inside the pair after it was written",
+       [&](const fs::path& d) {
+         Key changed = TestKey();
+         std::swap(changed.alphabet[3], changed.alphabet[4]);
+         testing::WriteCraftedPair(d, changed, KeyFingerprint(TestKey()));
+       },
+       {K::kChangedSinceWritten}},
+      {"a pair made elsewhere, without marks",
+       [&](const fs::path& d) { testing::WriteCraftedPair(d, TestKey()); },
+       {}},
   };
   for (const DirectoryCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,11 +195,96 @@ TEST(KeyCheckTest, ChecksTheLibrariesInADirectory) {
 TEST(KeyCheckTest, LibraryProblemNamesTheFileAndTheDirectory) {
   TemporaryDirectory directory;
   const std::vector<KeyProblem> problems =
-      CheckKeyFindings(directory.Path(), ReadKey(directory.Path()).findings);
+      CheckKeyFindings(directory.Path(), ReadKey(directory.Path()));
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_EQ(problems[0].description, "AlfabetDLL.dll is missing from " + directory.Path().string());
   EXPECT_EQ(problems[1].description,
             "ListaKodowDL.dll is missing from " + directory.Path().string());
+}
+
+TEST(KeyCheckTest, AChangedPairNamesBothFingerprints) {
+  TemporaryDirectory directory;
+  Key changed = TestKey();
+  changed.code_table[1][1] = T("X01");
+  testing::WriteCraftedPair(directory.Path(), changed, KeyFingerprint(TestKey()));
+  const std::vector<KeyProblem> problems =
+      CheckKeyFindings(directory.Path(), ReadKey(directory.Path()));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].description,
+            "AlfabetDLL.dll and ListaKodowDL.dll in " + directory.Path().string() +
+                " changed since they were written: they were written with key " +
+                KeyFingerprint(TestKey()) + ", but the key read from them is " +
+                KeyFingerprint(changed));
+}
+
+struct RereadCase {
+  const char* name;
+  bool alphabet_first;   // the new alphabet stands beside the old codes
+  bool no_old_pair;      // the first pair in the directory: no old codes at all
+  bool writer_finishes;  // the second library is put in place after the first reading
+  int readings;          // how many times the pair is read
+};
+
+// A writer puts the two libraries in place one after the other; a reader in
+// between reads again, and so sees one whole key, never a mix that it would
+// refuse (with advice to build over the good new key).
+TEST(KeyCheckTest, APairCaughtHalfReplacedIsReadAgain) {
+  namespace fs = std::filesystem;
+  const auto perms = fs::perms::owner_read | fs::perms::owner_write;
+  const RereadCase cases[] = {
+      {"new alphabet beside the old codes", true, false, true, 2},
+      {"old alphabet beside the new codes", false, false, true, 2},
+      {"new alphabet without codes yet", true, true, true, 2},
+      {"a pair that stays mixed", true, false, false, 4},
+  };
+  const TemporaryDirectory old_pair;
+  WriteKeyLibraries(old_pair.Path(), TestKey(), perms);
+  const TemporaryDirectory new_pair;
+  WriteKeyLibraries(new_pair.Path(), testing::OtherTestKey(), perms);
+  for (const RereadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TemporaryDirectory directory;
+    const std::string_view first = c.alphabet_first ? kAlphabetLibraryName : kCodeLibraryName;
+    const std::string_view second = c.alphabet_first ? kCodeLibraryName : kAlphabetLibraryName;
+    // Removed, then copied: a copy over a file fails with some libraries.
+    fs::remove(directory.Path() / second);
+    fs::remove(directory.Path() / first);
+    fs::copy_file(new_pair.Path() / first, directory.Path() / first);
+    if (!c.no_old_pair) fs::copy_file(old_pair.Path() / second, directory.Path() / second);
+    int readings = 0;
+    SetKeyReadHook([&] {
+      if (++readings == 1 && c.writer_finishes) {
+        fs::remove(directory.Path() / second);
+        fs::copy_file(new_pair.Path() / second, directory.Path() / second);
+      }
+    });
+    const KeyReading reading = ReadKey(directory.Path());
+    SetKeyReadHook({});
+    EXPECT_EQ(readings, c.readings);
+    const std::vector<KeyProblem> problems = CheckKeyFindings(directory.Path(), reading);
+    if (c.writer_finishes) {
+      for (const KeyProblem& problem : problems) ADD_FAILURE() << problem.description;
+      EXPECT_EQ(KeyFingerprint(reading.key), KeyFingerprint(testing::OtherTestKey()));
+    } else {
+      ASSERT_EQ(problems.size(), 1u);
+      EXPECT_EQ(problems[0].kind, KeyProblemKind::kLibrariesOfTwoKeys);
+    }
+  }
+  // A whole pair, or a pair made elsewhere, is read once.
+  for (const bool marked : {true, false}) {
+    const TemporaryDirectory directory;
+    if (marked) {
+      WriteKeyLibraries(directory.Path(), TestKey(), perms);
+    } else {
+      testing::WriteCraftedPair(directory.Path(), TestKey());
+      fs::remove(directory.Path() / kCodeLibraryName);
+    }
+    int readings = 0;
+    SetKeyReadHook([&] { ++readings; });
+    ReadKey(directory.Path());
+    SetKeyReadHook({});
+    EXPECT_EQ(readings, 1) << (marked ? "a whole pair" : "half a pair made elsewhere");
+  }
 }
 
 TEST(KeyCheckTest, DirectoryCheckReadsTheKeyAsWritten) {

@@ -5,17 +5,22 @@
 // after a clean failure or an interrupt never a temporary file.
 #include "core/key_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/key_check.h"
@@ -76,7 +81,7 @@ bool HasProblem(const std::vector<KeyProblem>& problems, KeyProblemKind kind) {
 void ExpectOldNewOrRefused(const fs::path& directory, const std::string& old_fingerprint,
                            const std::string& new_fingerprint) {
   const KeyReading reading = ReadKey(directory);
-  const std::vector<KeyProblem> refusals = CheckKeyFindings(directory, reading.findings);
+  const std::vector<KeyProblem> refusals = CheckKeyFindings(directory, reading);
   if (refusals.empty()) {
     const std::string fingerprint = KeyFingerprint(reading.key);
     EXPECT_TRUE(fingerprint == old_fingerprint || fingerprint == new_fingerprint)
@@ -169,11 +174,19 @@ TEST(KeyStoreTest, AKillAtAnyStepLeavesNoMixedPairThatReadsAsSound) {
       ASSERT_TRUE(WIFSIGNALED(status));
       ExpectOldNewOrRefused(directory.Path(), old_fingerprint, new_fingerprint);
 
-      const std::size_t leftovers = FindLeftoverTemporaries(directory.Path()).size();
+      // The next write removes parts and spare copies, and keeps every whole
+      // library that exists nowhere else: no library of either key is lost.
+      const std::vector<Leftover> before = FindLeftovers(directory.Path());
       const KeyWriteResult next = WriteKeyPair(directory.Path(), TestKey(), kOwnerOnly, true);
       ASSERT_EQ(next.outcome, KeyWriteOutcome::kWritten) << next.error;
-      EXPECT_EQ(next.removed_leftovers, leftovers);
-      EXPECT_EQ(DirectoryFiles(directory.Path()).size(), 2u);
+      for (const Leftover& leftover : before) {
+        if (!leftover.only_copy || leftover.key == old_fingerprint) continue;
+        EXPECT_EQ(leftover.key, new_fingerprint);
+        EXPECT_TRUE(fs::exists(leftover.file)) << leftover.file << " was the only copy";
+      }
+      EXPECT_EQ(next.removed_leftovers + next.kept_leftovers.size(), before.size());
+      EXPECT_EQ(DirectoryFiles(directory.Path()).size(), 2u + next.kept_leftovers.size());
+      for (const Leftover& kept : next.kept_leftovers) EXPECT_EQ(kept.key, new_fingerprint);
       EXPECT_TRUE(CheckKeyReading(directory.Path(), ReadKey(directory.Path())).empty());
     }
   }
@@ -190,6 +203,109 @@ TEST(KeyStoreTest, WithoutReplaceAnExistingLibraryIsKeptAndNamed) {
   EXPECT_EQ(DirectoryFiles(directory.Path()), before);
 }
 
+struct LeftoverCase {
+  const char* name;
+  // Makes the leftover in a directory that holds the test key's pair.
+  std::function<void(const fs::path&)> leave;
+  bool whole;  // a whole library, of the test key
+  bool only_copy;
+  bool completes_pair;
+};
+
+// What a killed writer left may be the only copy of a library of a key
+// someone still needs: a writer keeps that one and names it, removes the
+// rest, and a writer that is refused changes nothing at all.
+TEST(KeyStoreTest, ALeftoverThatIsTheOnlyCopyOfALibraryIsKept) {
+  const std::string leftover_name = ".ListaKodowDL.dll.homofon-tmp-abc123";
+  const LeftoverCase cases[] = {
+      {"the codes not yet in place",
+       [&](const fs::path& d) { fs::rename(d / kCodeLibraryName, d / leftover_name); }, true, true,
+       true},
+      {"the old codes kept while a new pair went in",
+       [&](const fs::path& d) {
+         fs::copy_file(d / kCodeLibraryName, d / leftover_name);
+         const TemporaryDirectory other;
+         WriteKeyLibraries(other.Path(), OtherTestKey(), kOwnerOnly);
+         fs::copy_file(other.Path() / kCodeLibraryName, d / kCodeLibraryName,
+                       fs::copy_options::overwrite_existing);
+         fs::copy_file(other.Path() / kAlphabetLibraryName, d / kAlphabetLibraryName,
+                       fs::copy_options::overwrite_existing);
+       },
+       true, true, false},
+      {"a copy of the codes in place",
+       [&](const fs::path& d) { fs::copy_file(d / kCodeLibraryName, d / leftover_name); }, true,
+       false, false},
+      {"part of a library",
+       [&](const fs::path& d) {
+         fs::copy_file(d / kCodeLibraryName, d / leftover_name);
+         fs::resize_file(d / leftover_name, 700);
+       },
+       false, false, false},
+  };
+  for (const LeftoverCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TemporaryDirectory directory;
+    WriteKeyLibraries(directory.Path(), TestKey(), kOwnerOnly);
+    c.leave(directory.Path());
+    const std::vector<Leftover> found = FindLeftovers(directory.Path());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].file.filename().string(), leftover_name);
+    EXPECT_EQ(found[0].library, kCodeLibraryName);
+    EXPECT_EQ(found[0].only_copy, c.only_copy);
+    EXPECT_EQ(found[0].completes_pair, c.completes_pair);
+    EXPECT_EQ(found[0].key, c.whole ? KeyFingerprint(TestKey()) : "");
+
+    const auto before = DirectoryFiles(directory.Path());
+    const KeyWriteResult refused =
+        WriteKeyPair(directory.Path(), OtherTestKey(), kOwnerOnly, false);
+    EXPECT_EQ(refused.outcome, KeyWriteOutcome::kLibrariesExist);
+    EXPECT_EQ(DirectoryFiles(directory.Path()), before) << "a refused write changes nothing";
+
+    const KeyWriteResult written = WriteKeyPair(directory.Path(), OtherTestKey(), kOwnerOnly, true);
+    ASSERT_EQ(written.outcome, KeyWriteOutcome::kWritten) << written.error;
+    EXPECT_EQ(fs::exists(directory.Path() / leftover_name), c.only_copy);
+    ASSERT_EQ(written.kept_leftovers.size(), c.only_copy ? 1u : 0u);
+    if (c.only_copy) {
+      EXPECT_FALSE(written.kept_leftovers[0].completes_pair) << "the new pair stands in its way";
+    }
+    EXPECT_EQ(written.removed_leftovers, c.only_copy ? 0u : 1u);
+  }
+}
+
+// Only a lock that another writer holds is waited for, and not for ever.
+TEST(KeyStoreTest, AWriterWaitsForAnotherOnlyAsLongAsItIsTold) {
+  const TemporaryDirectory directory;
+  const int held = ::open(directory.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  int told = 0;
+  WriterWait wait;
+  wait.limit = std::chrono::milliseconds(1500);
+  wait.waiting = [&told] { ++told; };
+  const auto start = std::chrono::steady_clock::now();
+  const KeyWriteResult result = WriteKeyPair(directory.Path(), TestKey(), kOwnerOnly, false, wait);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(result.outcome, KeyWriteOutcome::kFailed);
+  EXPECT_NE(result.error.find("another keygen or build has been writing to " +
+                              directory.Path().string() + " for 1500 milliseconds"),
+            std::string::npos)
+      << result.error;
+  EXPECT_EQ(told, 1) << "said once, after a second";
+  EXPECT_GE(waited, std::chrono::milliseconds(1500));
+  EXPECT_TRUE(DirectoryFiles(directory.Path()).empty());
+
+  // Let go during the wait, the lock is taken and the pair written.
+  std::thread letting_go([held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::close(held);
+  });
+  told = 0;
+  const KeyWriteResult later = WriteKeyPair(directory.Path(), TestKey(), kOwnerOnly, false, wait);
+  letting_go.join();
+  EXPECT_EQ(later.outcome, KeyWriteOutcome::kWritten) << later.error;
+  EXPECT_EQ(told, 0);
+}
+
 // Each library carries the fingerprint of the key it was written with, so
 // one library of another pair is told apart even when its entries look fine.
 TEST(KeyStoreTest, LibrariesOfTwoPairsAreNamedAsDifferentKeys) {
@@ -203,7 +319,7 @@ TEST(KeyStoreTest, LibrariesOfTwoPairsAreNamedAsDifferentKeys) {
                 fs::copy_options::overwrite_existing);
   const KeyReading mixed = ReadKey(one.Path());
   EXPECT_TRUE(CheckKey(mixed.key).empty()) << "the entries alone look sound";
-  const std::vector<KeyProblem> problems = CheckKeyFindings(one.Path(), mixed.findings);
+  const std::vector<KeyProblem> problems = CheckKeyFindings(one.Path(), mixed);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].kind, KeyProblemKind::kLibrariesOfTwoKeys);
   EXPECT_NE(problems[0].description.find("AlfabetDLL.dll and ListaKodowDL.dll in " +

@@ -5,11 +5,14 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "core/key.h"
 #include "core/key_check.h"
+#include "tests/support/crafted_libraries.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
 
@@ -55,12 +58,12 @@ TEST(LibraryDamageTest, EveryCutOfTheCodeLibraryIsRefusedNamedOrHarmlessInFileOr
       ++refused;
     } else if (!finding.damage.empty()) {
       ++named;
-      EXPECT_FALSE(CheckKeyFindings(directory.Path(), reading.findings).empty());
+      EXPECT_FALSE(CheckKeyFindings(directory.Path(), reading).empty());
     } else {
       // Only padding was cut: the whole key and its mark read as written.
       SCOPED_TRACE("cut to " + std::to_string(length) + " of " + std::to_string(whole.size()));
       ASSERT_EQ(reading.key.code_table, key.code_table);
-      EXPECT_TRUE(CheckKeyFindings(directory.Path(), reading.findings).empty());
+      EXPECT_TRUE(CheckKeyFindings(directory.Path(), reading).empty());
     }
   }
   // The cuts go through every part of the file: headers, tree and blocks.
@@ -68,38 +71,65 @@ TEST(LibraryDamageTest, EveryCutOfTheCodeLibraryIsRefusedNamedOrHarmlessInFileOr
   EXPECT_GT(named, 0u);
 }
 
-struct SwapCase {
+struct WrongKindCase {
   const char* name;
-  bool alphabet_as_codes;
-  bool codes_as_alphabet;
-  const char* message;
+  std::function<void(const fs::path&)> make;
+  bool refused_as_swapped;
+  const char* note;  // what check notes, "" for nothing
 };
 
-TEST(LibraryDamageTest, LibrariesOfTheWrongKindAreNamed) {
-  const SwapCase cases[] = {
-      {"both swapped", true, true, "the two libraries look swapped"},
-      {"codes under the alphabet's name", true, false,
-       "AlfabetDLL.dll holds strings up to 282, as a code library does"},
-      {"an alphabet under the codes' name", false, true,
-       "ListaKodowDL.dll holds none beyond 94, as an alphabet library does"},
+// Only both signs together look like a swap; either alone is a key that
+// another tool may well make (a spare string, a short code list), which is
+// read and used, with a note for check.
+TEST(LibraryDamageTest, OnlyBothSignsOfLibrariesOfTheWrongKindAreRefused) {
+  const auto perms = fs::perms::owner_read | fs::perms::owner_write;
+  const auto crafted = [](std::map<std::uint32_t, std::string> extras, std::uint32_t last_code,
+                          bool marked) {
+    return [=](const fs::path& directory) {
+      WriteCraftedPair(directory, TestKey(),
+                       marked ? std::optional(KeyFingerprint(TestKey())) : std::nullopt, extras,
+                       last_code);
+    };
   };
-  Key key;
-  FillTestKey(key.alphabet, key.code_table);
-  const TemporaryDirectory source;
-  WriteKeyLibraries(source.Path(), key, fs::perms::owner_read | fs::perms::owner_write);
-  const std::string alphabet = Read(source.Path() / kAlphabetLibraryName);
-  const std::string codes = Read(source.Path() / kCodeLibraryName);
-  for (const SwapCase& c : cases) {
+  const WrongKindCase cases[] = {
+      {"both files traded",
+       [&](const fs::path& directory) {
+         const TemporaryDirectory source;
+         WriteKeyLibraries(source.Path(), TestKey(), perms);
+         fs::copy_file(source.Path() / kAlphabetLibraryName, directory / kCodeLibraryName);
+         fs::copy_file(source.Path() / kCodeLibraryName, directory / kAlphabetLibraryName);
+       },
+       true, ""},
+      {"both signs in a pair made elsewhere", crafted({{200, "x"}}, 90, false), true, ""},
+      {"a spare string at 95", crafted({{95, "x"}}, kCodeCount, false), false,
+       "AlfabetDLL.dll holds strings up to 95, as a code library does; only strings 1 to 94 are "
+       "read"},
+      {"a spare string at 200", crafted({{200, "spare"}}, kCodeCount, false), false,
+       "AlfabetDLL.dll holds strings up to 200"},
+      {"a spare string in a marked pair", crafted({{95, "x"}}, kCodeCount, true), false,
+       "AlfabetDLL.dll holds strings up to 95"},
+      {"codes up to 60 only", crafted({}, 60, false), false,
+       "ListaKodowDL.dll holds none beyond 60, as an alphabet library does"},
+  };
+  for (const WrongKindCase& c : cases) {
     SCOPED_TRACE(c.name);
     const TemporaryDirectory directory;
-    Write(directory.Path() / kAlphabetLibraryName, c.alphabet_as_codes ? codes : alphabet);
-    Write(directory.Path() / kCodeLibraryName, c.codes_as_alphabet ? alphabet : codes);
-    const std::vector<KeyProblem> problems =
-        CheckKeyFindings(directory.Path(), ReadKey(directory.Path()).findings);
-    ASSERT_FALSE(problems.empty());
-    EXPECT_EQ(problems[0].kind, KeyProblemKind::kLibrariesSwapped);
-    EXPECT_NE(problems[0].description.find(c.message), std::string::npos)
-        << problems[0].description;
+    c.make(directory.Path());
+    const KeyReading reading = ReadKey(directory.Path());
+    const std::vector<KeyProblem> refusals = CheckKeyFindings(directory.Path(), reading);
+    const std::vector<std::string> notes = NoteKeyFindings(directory.Path(), reading.findings);
+    if (c.refused_as_swapped) {
+      ASSERT_EQ(refusals.size(), 1u);
+      EXPECT_EQ(refusals[0].kind, KeyProblemKind::kLibrariesSwapped);
+      EXPECT_NE(refusals[0].description.find("the two libraries look swapped"), std::string::npos)
+          << refusals[0].description;
+      EXPECT_TRUE(notes.empty());
+      continue;
+    }
+    for (const KeyProblem& refusal : refusals) ADD_FAILURE() << refusal.description;
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find(c.note), std::string::npos) << notes[0];
+    EXPECT_EQ(reading.key.alphabet, TestKey().alphabet);
   }
 }
 

@@ -10,18 +10,29 @@
 
 namespace homofon::platform {
 
-DirectoryLock DirectoryLock::Acquire(const std::filesystem::path& directory) {
+DirectoryLock DirectoryLock::Acquire(const std::filesystem::path& directory,
+                                     std::chrono::milliseconds limit,
+                                     const std::function<void()>& waiting) {
   // The lock sits on the directory itself, so it leaves no file behind and
   // the system lets go of it when the process ends, however it ends.
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     throw std::system_error(errno, std::generic_category(), "cannot open " + directory.string());
   }
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
+  LockWait wait(directory, limit, waiting);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
-    ::close(fd);
-    throw std::system_error(error, std::generic_category(), "cannot lock " + directory.string());
+    if (error == EINTR) continue;
+    try {
+      if (error != EWOULDBLOCK) {
+        throw std::system_error(error, std::generic_category(),
+                                "cannot lock " + directory.string());
+      }
+      wait.Pause();
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
   }
   return DirectoryLock(fd);
 }
