@@ -37,6 +37,9 @@ ExitStatus RunCheck(const std::string& key_option) {
   const std::size_t count = problems.size();
   if (count == 0) {
     std::cout << "the key is sound\n";
+    std::cout << "a key like this is read without it from about 600 characters of Polish or 300 "
+                 "of English: use a fresh key per message beyond that (README: \"How strong is "
+                 "a key?\")\n";
     return ExitStatus::kOk;
   }
   std::cout << "the key is not sound: " << count << (count == 1 ? " problem\n" : " problems\n")

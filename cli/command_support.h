@@ -24,11 +24,12 @@ inline constexpr const char* kExitStatusFooter =
     "  1  a key or output problem: a library missing, unreadable, malformed or damaged,\n"
     "     libraries that look swapped or belong to different keys, an unsound key, a key\n"
     "     directory that does not exist, existing libraries not replaced without --force,\n"
-    "     a key, standard output or OUT that could not be written, or another failure\n"
+    "     a key, standard output or OUT that could not be written, a language model\n"
+    "     missing or damaged, or another failure\n"
     "  2  bad input or usage: invalid UTF-8, an input file that is missing or cannot be\n"
-    "     read, a malformed key or alphabet file (or one over 1 MB), an unknown\n"
-    "     subcommand, an empty --key, --alphabet or -o, a --key that is not a directory,\n"
-    "     bad arguments";
+    "     read, a malformed key or alphabet file (or one over 1 MB), text that no key\n"
+    "     could have made (attack), an unknown subcommand, an empty --key, --alphabet or\n"
+    "     -o, a --key that is not a directory, bad arguments";
 
 // One line on standard error, prefixed with the program's name so that it
 // stands out among the lines of a script.

@@ -83,6 +83,7 @@ int RunHomofonCli(int argc, const char* const* argv) {
   RegisterCheckCommand(app, status);
   RegisterKeygenCommand(app, status);
   RegisterBuildCommand(app, status);
+  RegisterAttackCommand(app, status);
 
   if (const std::string unknown = UnknownSubcommand(app, argc, argv); !unknown.empty()) {
     ReportError("unknown subcommand '" + unknown + "'; the subcommands are " +

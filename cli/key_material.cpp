@@ -4,7 +4,9 @@
 #include <map>
 #include <set>
 
+#include "cli/command_support.h"
 #include "core/line_list.h"
+#include "core/utf8_path.h"
 
 namespace homofon::cli {
 
@@ -57,6 +59,16 @@ Alphabet AsciiAlphabet() {
   Alphabet alphabet;
   for (int row = 1; row <= kSymbolRows; ++row) alphabet[row] = Text(1, U'!' + (row - 1));
   return alphabet;
+}
+
+std::optional<Alphabet> AlphabetFromOption(const std::string& option) {
+  if (option.empty()) return DefaultAlphabet();
+  if (option == "ascii") return AsciiAlphabet();
+  const std::optional<std::string> bytes = ReadSmallFile(PathFromUtf8(option), "an alphabet file");
+  if (!bytes) return std::nullopt;
+  const AlphabetParse alphabet = ParseAlphabetFile(*bytes);
+  if (!alphabet.alphabet) ReportError(option + ": " + alphabet.error);
+  return alphabet.alphabet;
 }
 
 AlphabetParse ParseAlphabetFile(std::string_view utf8) {
@@ -118,6 +130,11 @@ CodeCharsParse ParseCodeChars(std::string_view utf8) {
 }
 
 CodeTable DrawCodeTable(TextView characters, SystemRandom& random) {
+  return DrawCodeTable(characters, [&random](std::uint32_t bound) { return random.Below(bound); });
+}
+
+CodeTable DrawCodeTable(TextView characters,
+                        const std::function<std::uint32_t(std::uint32_t)>& below) {
   const auto count = static_cast<std::uint32_t>(characters.size());
   CodeTable code_table;
   std::set<Text> drawn;
@@ -126,7 +143,7 @@ CodeTable DrawCodeTable(TextView characters, SystemRandom& random) {
       Text code;
       do {
         code.clear();
-        for (int i = 0; i < 3; ++i) code.push_back(characters[random.Below(count)]);
+        for (int i = 0; i < 3; ++i) code.push_back(characters[below(count)]);
       } while (!drawn.insert(code).second);
       code_table[row][column] = code;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +31,13 @@ Alphabet DefaultAlphabet();
 // earlier default keys, offered by name.
 Alphabet AsciiAlphabet();
 
+// --alphabet FILE|ascii as keygen and attack take it: the default alphabet
+// when `option` is empty, the ASCII one for "ascii" (a file of that name is
+// given as ./ascii), else the alphabet file it names. A file that cannot be
+// read or is not an alphabet is reported on standard error and gives
+// nothing.
+std::optional<Alphabet> AlphabetFromOption(const std::string& option);
+
 // An alphabet file: UTF-8, a leading byte-order mark ignored, line breaks (CR,
 // LF) ignored so the symbols may be spread over lines; every other character,
 // spaces and tabs included, is one symbol. Exactly 94 distinct symbols, none
@@ -43,5 +52,10 @@ CodeCharsParse ParseCodeChars(std::string_view utf8);
 // 282 distinct three-character codes over `characters`, each character of
 // each code drawn uniformly, a code equal to an earlier one drawn again.
 CodeTable DrawCodeTable(TextView characters, SystemRandom& random);
+// The same from any source of draws: `below(n)` is a whole number from 0 to
+// n - 1, each equally likely. Benchmarks and tests make keys as keygen does
+// from a seeded generator, so that they can be made again.
+CodeTable DrawCodeTable(TextView characters,
+                        const std::function<std::uint32_t(std::uint32_t)>& below);
 
 }  // namespace homofon::cli

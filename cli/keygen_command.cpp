@@ -14,10 +14,6 @@ namespace homofon::cli {
 
 namespace {
 
-// The name under which --alphabet offers the printable ASCII alphabet; a file
-// of that name is given as ./ascii.
-constexpr const char* kAsciiAlphabetName = "ascii";
-
 struct KeygenOptions {
   std::string key;
   std::string code_chars = "0123456789";
@@ -35,22 +31,10 @@ ExitStatus RunKeygen(const KeygenOptions& options) {
     ReportError("--code-chars: " + code_chars.error);
     return ExitStatus::kBadInput;
   }
+  const std::optional<Alphabet> alphabet = AlphabetFromOption(options.alphabet_file);
+  if (!alphabet) return ExitStatus::kBadInput;
   Key key;
-  if (options.alphabet_file.empty()) {
-    key.alphabet = DefaultAlphabet();
-  } else if (options.alphabet_file == kAsciiAlphabetName) {
-    key.alphabet = AsciiAlphabet();
-  } else {
-    const std::optional<std::string> bytes =
-        ReadSmallFile(PathFromUtf8(options.alphabet_file), "an alphabet file");
-    if (!bytes) return ExitStatus::kBadInput;
-    const AlphabetParse alphabet = ParseAlphabetFile(*bytes);
-    if (!alphabet.alphabet) {
-      ReportError(options.alphabet_file + ": " + alphabet.error);
-      return ExitStatus::kBadInput;
-    }
-    key.alphabet = *alphabet.alphabet;
-  }
+  key.alphabet = *alphabet;
   SystemRandom random;
   key.code_table = DrawCodeTable(*code_chars.characters, random);
 

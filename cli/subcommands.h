@@ -22,5 +22,7 @@ void RegisterCheckCommand(CLI::App& app, ExitStatus& status);
 void RegisterKeygenCommand(CLI::App& app, ExitStatus& status);
 // build KEYFILE: key text, as show prints it, into the two libraries.
 void RegisterBuildCommand(CLI::App& app, ExitStatus& status);
+// attack: reads encoded text without its key, with a language model.
+void RegisterAttackCommand(CLI::App& app, ExitStatus& status);
 
 }  // namespace homofon::cli

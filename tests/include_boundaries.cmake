@@ -1,17 +1,20 @@
 # Fails when a header that is the core's own (core/pe/, core/platform/) is
 # included from outside the core's sources and its white-box tests, or from a
 # public header of the core, where every user of the core would see it; when
-# the core or homofon-cli includes the windows' own rules (window_rules/); or
-# when anything but the benchmarks includes a header of bench/.
+# the core or homofon-cli includes the windows' own rules (window_rules/);
+# when the core includes the attack (attack/), which is built on it; or when
+# anything but the benchmarks includes a header of bench/.
 # Run as: cmake -DSOURCE_DIR=<project> -P include_boundaries.cmake
 cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE outside LIST_DIRECTORIES false
   ${SOURCE_DIR}/cli/*.h ${SOURCE_DIR}/cli/*.cpp
+  ${SOURCE_DIR}/attack/*.h ${SOURCE_DIR}/attack/*.cpp
   ${SOURCE_DIR}/ui/*.h ${SOURCE_DIR}/ui/*.cpp
   ${SOURCE_DIR}/win/*.h ${SOURCE_DIR}/win/*.cpp
   ${SOURCE_DIR}/bench/*.h ${SOURCE_DIR}/bench/*.cpp
   ${SOURCE_DIR}/keys/*.cpp
   ${SOURCE_DIR}/tests/cli/*.h ${SOURCE_DIR}/tests/cli/*.cpp
+  ${SOURCE_DIR}/tests/attack/*.h ${SOURCE_DIR}/tests/attack/*.cpp
   ${SOURCE_DIR}/tests/ui/*.h ${SOURCE_DIR}/tests/ui/*.cpp
   ${SOURCE_DIR}/tests/win/*.h ${SOURCE_DIR}/tests/win/*.cpp)
 file(GLOB public_core_headers ${SOURCE_DIR}/core/*.h)
@@ -36,6 +39,9 @@ file(GLOB_RECURSE no_window_rules LIST_DIRECTORIES false
   ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp
   ${SOURCE_DIR}/cli/*.h ${SOURCE_DIR}/cli/*.cpp)
 find_includes("window_rules" ${no_window_rules})
+
+file(GLOB_RECURSE core_sources LIST_DIRECTORIES false ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp)
+find_includes("attack" ${core_sources})
 
 # Every source folder but bench/ and the builds.
 file(GLOB folders LIST_DIRECTORIES true ${SOURCE_DIR}/*)

@@ -75,8 +75,24 @@ windows build --key "Z:$work/built-windows" "Z:$work/windows-key.windows-show" >
 same "alphabet library built from key text" "$work/built-linux/AlfabetDLL.dll" "$work/built-windows/AlfabetDLL.dll"
 same "code library built from key text" "$work/built-linux/ListaKodowDL.dll" "$work/built-windows/ListaKodowDL.dll"
 
+# The attack reads the same with each platform's own language models: the
+# same reading and the same table for the same seed and number of threads.
+same "Polish language model" "$(dirname "$linux_cli")/language-pl.model" "$windows_build/bin/language-pl.model"
+same "English language model" "$(dirname "$linux_cli")/language-en.model" "$windows_build/bin/language-en.model"
+head -c 1200 "$(dirname "$linux_cli")/../attack/held-out-en.txt" > "$work/english"
+"$linux_cli" encode --key "$work/linux Żółw — klucz" < "$work/english" > "$work/english.enc"
+for threads in 1 2; do
+  "$linux_cli" attack --language en --seed 3 --threads $threads --effort quick -q < "$work/english.enc" > "$work/attack.linux"
+  windows attack --language en --seed 3 --threads $threads --effort quick -q < "$work/english.enc" > "$work/attack.windows"
+  same "attack with $threads thread(s)" "$work/attack.linux" "$work/attack.windows"
+done
+"$linux_cli" attack --mapping --seed 3 --effort quick -q < "$work/english.enc" > "$work/mapping.linux"
+windows attack --mapping --seed 3 --effort quick -q < "$work/english.enc" > "$work/mapping.windows"
+same "attack --mapping" "$work/mapping.linux" "$work/mapping.windows"
+
 # The same exit statuses for the same refusals.
-for args in "check --key /nonexistent" "encode --bogus" "keygen --key /nonexistent/k --code-chars 01"; do
+for args in "check --key /nonexistent" "encode --bogus" "keygen --key /nonexistent/k --code-chars 01" \
+  "attack --effort fast" "attack /nonexistent.enc"; do
   set +e
   "$linux_cli" $args < /dev/null > /dev/null 2>&1
   linux_status=$?

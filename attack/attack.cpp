@@ -1,0 +1,132 @@
+#include "attack/attack.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "attack/scoring_model.h"
+
+namespace homofon::attack {
+
+namespace {
+
+// About how many characters the attack needs to read nine texts in ten
+// nearly whole, by the benchmark (bench/attack_strength).
+std::size_t CharactersNeeded(std::string_view language) { return language == "en" ? 300 : 600; }
+
+// How far above real text a reading may score and still be judged as
+// mostly or partly right, by the benchmark's readings.
+constexpr double kLikelyRightRatio = 1.10;
+constexpr double kPartlyRightRatio = 1.30;
+
+std::vector<int> CribRows(TextView crib, const Alphabet& alphabet, bool& in_alphabet) {
+  std::vector<int> rows;
+  in_alphabet = true;
+  for (const char32_t c : crib) {
+    int found = 0;
+    for (int row = 1; row <= kSymbolRows && found == 0; ++row) {
+      if (alphabet[row] == TextView(&c, 1)) found = row;
+    }
+    if (found == 0) {
+      in_alphabet = false;
+      continue;
+    }
+    rows.push_back(found - 1);
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::optional<Effort> ParseEffort(std::string_view text) {
+  if (text == "quick") return Effort{EffortLevel::kQuick, std::nullopt};
+  if (text == "normal") return Effort{EffortLevel::kNormal, std::nullopt};
+  if (text == "thorough") return Effort{EffortLevel::kThorough, std::nullopt};
+  std::uint64_t amount = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), amount);
+  if (error != std::errc() || end == text.data() || amount == 0 || amount > 1'000'000) {
+    return std::nullopt;
+  }
+  const std::string_view unit(end, text.data() + text.size() - end);
+  std::uint64_t milliseconds = 0;
+  if (unit == "ms") {
+    milliseconds = amount;
+  } else if (unit == "s") {
+    milliseconds = amount * 1000;
+  } else if (unit == "m" || unit == "min") {
+    milliseconds = amount * 60'000;
+  } else {
+    return std::nullopt;
+  }
+  return Effort{EffortLevel::kNormal, std::chrono::milliseconds(milliseconds)};
+}
+
+SearchEffort EffortFor(EffortLevel level, std::size_t groups) {
+  // A move costs time in proportion to how often its codes occur, and a
+  // longer text needs fewer moves to settle: past 1,000 characters the runs
+  // get shorter in proportion, so that time stays about the same.
+  constexpr std::uint32_t kStartTemperature = 150;
+  const std::uint64_t scale = std::clamp<std::uint64_t>(groups, 1000, kSearchedGroups);
+  const auto moves = [&](std::uint64_t at_most) {
+    return std::max<std::uint64_t>(at_most * 1000 / scale, 50'000);
+  };
+  switch (level) {
+    case EffortLevel::kQuick:
+      return {4, moves(300'000), kStartTemperature};
+    case EffortLevel::kNormal:
+      return {8, moves(600'000), kStartTemperature};
+    case EffortLevel::kThorough:
+      return {32, moves(1'200'000), kStartTemperature};
+  }
+  return {};
+}
+
+std::uint64_t PlannedMoves(const AttackOptions& options, std::size_t groups) {
+  if (options.effort.budget) return 0;
+  const SearchEffort effort = EffortFor(options.effort.level, groups);
+  return effort.restarts * effort.moves_per_restart;
+}
+
+AttackOutcome RunAttack(const CipherText& text, const LanguageModel& model,
+                        const Alphabet& alphabet, const AttackOptions& options) {
+  const ScoringModel scoring(model, alphabet);
+  AttackOutcome outcome;
+  outcome.characters = text.Groups();
+
+  SearchSettings settings;
+  settings.seed = options.seed;
+  settings.threads = options.threads;
+  settings.effort = EffortFor(options.effort.level, outcome.characters);
+  settings.time_budget = options.effort.budget;
+  settings.crib = CribRows(options.crib, alphabet, outcome.crib_in_alphabet);
+  settings.moves_done = options.moves_done;
+  outcome.search = SearchReading(text, scoring, settings);
+
+  for (const auto& input : text.inputs) {
+    Text reading;
+    for (const CipherText::Line& line : input) {
+      for (const std::uint16_t code : line) reading += alphabet[outcome.search.row_of_code[code]];
+      reading += U'\n';
+    }
+    outcome.readings.push_back(EncodeUtf8(reading));
+  }
+
+  // Line ends score windows too, spread over the characters, as the model's
+  // expectation is.
+  outcome.bits_per_character =
+      ScoringModel::Bits(outcome.search.cost) / static_cast<double>(outcome.characters);
+  outcome.expected_bits_per_character = scoring.ExpectedBitsPerCharacter();
+  outcome.characters_needed = CharactersNeeded(model.language);
+  const double ratio = outcome.bits_per_character / outcome.expected_bits_per_character;
+  if (outcome.characters < outcome.characters_needed) {
+    outcome.confidence = Confidence::kTooLittleText;
+  } else if (ratio <= kLikelyRightRatio) {
+    outcome.confidence = Confidence::kLikelyRight;
+  } else if (ratio <= kPartlyRightRatio) {
+    outcome.confidence = Confidence::kPartlyRight;
+  } else {
+    outcome.confidence = Confidence::kProbablyWrong;
+  }
+  return outcome;
+}
+
+}  // namespace homofon::attack

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "attack/cipher_text.h"
+#include "attack/language_model.h"
+#include "attack/search.h"
+#include "core/code_tables.h"
+
+// Reading Homofon text without its key: the whole attack as homofon-cli and
+// the benchmark run it.
+namespace homofon::attack {
+
+enum class EffortLevel { kQuick, kNormal, kThorough };
+
+// --effort: a level, or a time budget ("30s", "2m", "500ms") within which
+// runs of the normal length go on one after another.
+struct Effort {
+  EffortLevel level = EffortLevel::kNormal;
+  std::optional<std::chrono::milliseconds> budget;
+};
+std::optional<Effort> ParseEffort(std::string_view text);
+
+struct AttackOptions {
+  std::uint64_t seed = 1;
+  unsigned threads = 1;
+  Effort effort;
+  Text crib;  // empty for none
+  std::atomic<std::uint64_t>* moves_done = nullptr;
+};
+
+enum class Confidence { kLikelyRight, kPartlyRight, kProbablyWrong, kTooLittleText };
+
+struct AttackOutcome {
+  SearchResult search;
+  // By input: the reading, one line per line of codes, each ending in LF,
+  // one symbol per group, as decode gives it with the right key.
+  std::vector<std::string> readings;
+  std::size_t characters = 0;  // groups read
+  double bits_per_character = 0;
+  double expected_bits_per_character = 0;  // what real text of the language scores
+  Confidence confidence = Confidence::kProbablyWrong;
+  std::size_t characters_needed = 0;
+  bool crib_in_alphabet = true;
+};
+
+// The moves one run makes and the runs there are, for a text of `groups`
+// groups.
+SearchEffort EffortFor(EffortLevel level, std::size_t groups);
+
+// The search's total number of moves for the options, for a progress
+// display; 0 when a time budget rules instead.
+std::uint64_t PlannedMoves(const AttackOptions& options, std::size_t groups);
+
+// Attacks `text`, whose key has `alphabet`, with the language `model`.
+AttackOutcome RunAttack(const CipherText& text, const LanguageModel& model,
+                        const Alphabet& alphabet, const AttackOptions& options);
+
+}  // namespace homofon::attack
