@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: a language model from plain text files.
 //   make_language_model LANGUAGE KEYFILE MODEL HELD_OUT FILE...
 // The model's characters are the alphabet of the key text KEYFILE. The files

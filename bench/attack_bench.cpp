@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How much text the attack needs: for each language and plaintext length,
 // trials on held-out text (which the models were not built from), each under
 // a fresh key drawn as keygen draws one, from a seeded generator.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Throughput of "Koduj" and "Dekoduj" on generated text with the default key,
 // beside the plain algorithm that compares every character with every alphabet
 // entry and every group with every code, and beside the byte streams that

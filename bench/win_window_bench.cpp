@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Koduj" and "Dekoduj" driven through the Windows window in this process, on
 // the texts people paste: one line of 5,000 characters and 5 MB in lines of 80.
 // A time runs from the click until the window has handled every message the

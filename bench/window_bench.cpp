@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Koduj" and "Dekoduj" driven through the real window, offscreen, on a
 // generated 5 MiB text, each beside its floor: what the widget itself costs to
 // take the same output in one setPlainText into a fresh area. The commands add

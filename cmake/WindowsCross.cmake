@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a build for Windows from this machine needs besides the compiler: the
 # test framework and the command-line parser built from Debian's sources with
 # the cross compiler, and wine to run what it builds (the key tool during the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiles for 64-bit Windows with Debian's mingw-w64 (the POSIX thread
 # model, whose std::thread and std::mutex work; winpthread is linked statically).
 set(CMAKE_SYSTEM_NAME Windows)

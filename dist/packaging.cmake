@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cmake --build --preset default --target package` makes
 # homofon_<version>_<arch>.deb from the install rules. Its version is the
 # project's; its dependencies are read from the binaries by dpkg-shlibdeps.

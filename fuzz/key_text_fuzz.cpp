@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as key text. A text the parser takes must come back the same
 // through formatting and parsing again; one it refuses must name a line.
 #include <cstdint>

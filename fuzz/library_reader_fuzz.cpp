@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as both key libraries, read by the loaders that "Koduj"
 // runs. Nothing may crash, hang or read out of bounds, and every entry must
 // keep to the limits a library string has.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arbitrary bytes as UTF-8. Valid input must come back byte for byte; invalid
 // input must be reported at an offset inside it, with everything before that
 // offset decoded.

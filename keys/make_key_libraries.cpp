@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: turns a key text file into the two key libraries.
 //   make_key_libraries KEYFILE DIRECTORY
 #include <filesystem>

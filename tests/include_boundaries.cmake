@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a header that is the core's own (core/pe/, core/platform/) is
 # included from outside the core's sources and its white-box tests, or from a
 # public header of the core, where every user of the core would see it; when

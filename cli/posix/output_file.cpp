@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // -o on POSIX: mkstemp beside the target, fsync, rename; a device, a pipe or
 // a standard stream is written directly.
 #include "cli/output_file.h"

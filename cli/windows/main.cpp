@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry point on Windows: arguments arrive as UTF-16 and are turned into
 // UTF-8 once, here; standard streams carry bytes as on POSIX, except that
 // text for a console is handed to it as characters.

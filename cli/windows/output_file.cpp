@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // -o on Windows: a new file beside the target, flushed to the disk, then
 // moved over the target in one step; a device or a pipe is written directly.
 #include "cli/output_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every system's read-only file shares: moving it, and closing it when
 // it goes away.
 #include "core/platform/read_only_file.h"

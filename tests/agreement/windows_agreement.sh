@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Linux and the Windows homofon-cli must agree byte for byte: the first
 # encode of a fresh run gives the same codes for the same text and key, and
 # libraries that either writes read the same on the other.

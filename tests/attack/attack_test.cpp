@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The attack's pieces, and the attack itself on held-out text under a fresh
 // key drawn as keygen draws one.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // homofon-cli attack through the built program: what it refuses, and that a
 // seed gives the same bytes whatever the number of threads.
 #include <gtest/gtest.h>

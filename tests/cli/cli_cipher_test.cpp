@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // encode and decode through the built program, with keys of its own making.
 #include <gtest/gtest.h>
 

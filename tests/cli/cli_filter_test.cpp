@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // encode and decode as filters: files in turn, -o replaced only on success,
 // the report of what was left out, --strict, a full disk and a closed pipe.
 // Most run in-process through the command library; the ones about the

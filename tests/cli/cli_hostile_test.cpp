@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hostile file in place of either library: every command that needs the
 // key says which file is wrong and stops promptly, writing nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // homofon-cli run in the test's own process: option parsing, key generation, and how often a
 // command opens the key's libraries.
 #include <sys/inotify.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // keygen, check, show and build on keys in temporary directories.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad input and refusals: each gives its error and exit status and writes
 // nothing, neither on standard output nor into the key directory.
 #include <gtest/gtest.h>

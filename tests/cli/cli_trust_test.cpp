@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What homofon-cli must never do with a person's key and output: report a
 // failure as success, leave a mixed or half-written key, or use a damaged
 // one. One row per way it once did.

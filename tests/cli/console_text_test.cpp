@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text that homofon-cli hands a Windows console: UTF-8 arriving in pieces
 // of any size must come out as the same UTF-16 as if it had come whole.
 #include <gtest/gtest.h>

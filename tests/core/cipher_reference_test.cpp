@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The encoder and decoder take shortcuts (indexes, a fast path for the usual
 // key); the plain algorithm kept beside the benchmarks takes none. On keys of
 // every shape both must write exactly the same lines and take the same draws.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The byte streams must write exactly what the whole-text commands write on
 // the same text, wherever the pieces they are fed end, and take the same draws.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writers' lock of a key directory: a lock that another writer holds is
 // waited for, within a limit and with word after a second; anything else
 // that keeps the lock from being taken is an error at once, with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files that anyone can put where a library belongs. Each must read as empty
 // or as its well-formed part, and must cost little: every case below runs
 // under a watchdog (a hang kills the test instead of stalling the run)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing a key pair when any step fails, the process is killed or it is
 // interrupted: afterwards the directory holds the old pair, the new pair, or
 // (only after a kill between the two renames) a pair that the checks name

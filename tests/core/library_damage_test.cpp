@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A library cut short anywhere either does not open, or opens with its damage
 // named, or reads every string whole: never a silent part of a key. Read from
 // a file or in place, the same bytes give the same result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hostile file in place of either key library: "Koduj" and "Dekoduj" finish
 // with the outcome of a missing library (one empty line per line, no message)
 // and the window goes on working once the library is put right.

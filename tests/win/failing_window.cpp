@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's window with a "Koduj" that fails once, after writing two
 // lines, as a command that runs out of memory midway would; every later
 // command is sound. The end-to-end test shows that the failure reaches the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Looks at the running window from outside, as a person's tools would, and
 // prints what it finds, one fact a line, in UTF-8:
 //   window_probe layout   the window, its controls in the system's order, and

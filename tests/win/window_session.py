@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the Windows window's tests under wine on a virtual display of their own.
 
     window_session.py [OPTIONS] run -- PROGRAM.exe [ARG...]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include <windows.h>
 // psapi.h needs the types of windows.h first.
 #include <psapi.h>
