@@ -396,6 +396,15 @@ TEST(CliProgressTest, ShownOnlyOnATerminalThatTheOutputDoesNotGoTo) {
   }
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOMOFON_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef HOMOFON_ADDRESS_SANITIZER
+#define HOMOFON_ADDRESS_SANITIZER 0
+#endif
+
 // What was left out is counted in bounded memory: a text of a million
 // different characters beyond the basic plane (4 MB) once took 130 MB.
 TEST_F(CliFilterTest, WhatWasLeftOutIsCountedInBoundedMemory) {
@@ -425,7 +434,13 @@ TEST_F(CliFilterTest, WhatWasLeftOutIsCountedInBoundedMemory) {
                                  0),
             0u)
       << ReadBytes(err);
+#if defined(__SANITIZE_ADDRESS__) || HOMOFON_ADDRESS_SANITIZER
+  // Under AddressSanitizer the peak is the sanitizer's shadow memory and its
+  // quarantine of freed blocks, not the program's own: the bound is held by
+  // the plain build.
+#else
   EXPECT_LT(usage.ru_maxrss, 16 * 1024) << "KiB at the peak";
+#endif
 }
 #else
 // -o NUL writes to the null device; nothing takes its name. The console is
