@@ -7,13 +7,13 @@
 #include <memory>
 #include <optional>
 
-#include "cli/filter_files.h"
 #include "cli/key_trust.h"
 #include "cli/left_out_report.h"
-#include "cli/output_file.h"
 #include "cli/progress_line.h"
 #include "core/commands.h"
+#include "core/filter_files.h"
 #include "core/key_check.h"
+#include "core/output_file.h"
 #include "core/stream_decoder.h"
 #include "core/stream_encoder.h"
 #include "core/utf8_path.h"
@@ -117,16 +117,9 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
     return ExitStatus::kKeyProblem;
   }
 
-  const std::string output_name = options.output.empty() ? "standard output" : options.output;
-  std::string create_error;
-  std::optional<ReplacementFile> file =
-      options.output.empty() ? std::nullopt
-                             : ReplacementFile::Create(PathFromUtf8(options.output), create_error);
-  if (!options.output.empty() && !file) {
-    ReportError("cannot write " + output_name + ": " + create_error);
-    return ExitStatus::kKeyProblem;
-  }
-  DescriptorSink sink(file ? file->Descriptor() : kStandardOutput);
+  std::optional<CommandOutput> output = OpenCommandOutput(options.output);
+  if (!output) return ExitStatus::kKeyProblem;
+  DescriptorSink sink(output->Descriptor());
 
   const std::vector<std::string> inputs =
       options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
@@ -144,8 +137,7 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
     // Feeds the input to a StreamEncoder or a StreamDecoder; a status when
     // the command stops here.
     const auto feed = [&](auto& stream) -> std::optional<ExitStatus> {
-      ProgressLine progress(input.Descriptor(), file ? file->Descriptor() : kStandardOutput,
-                            !options.quiet);
+      ProgressLine progress(input.Descriptor(), output->Descriptor(), !options.quiet);
       std::uint64_t done = 0;
       int read_error = 0;
       for (;;) {
@@ -164,7 +156,7 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
 
       if (sink.ReaderGone()) return ExitStatus::kOk;
       if (sink.Error() != 0) {
-        ReportError("cannot write " + output_name + ": " + std::strerror(sink.Error()));
+        ReportError("cannot write " + output->name + ": " + std::strerror(sink.Error()));
         return ExitStatus::kKeyProblem;
       }
       if (read_error != 0) {
@@ -191,10 +183,10 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
     if (stopped) return *stopped;
   }
 
-  if (file) {
+  if (output->file) {
     std::string error;
-    if (!file->Commit(error)) {
-      ReportError("cannot write " + output_name + ": " + error);
+    if (!output->file->Commit(error)) {
+      ReportError("cannot write " + output->name + ": " + error);
       return ExitStatus::kKeyProblem;
     }
   }

@@ -22,6 +22,17 @@ const CLI::Validator& NotEmpty() {
   return validator;
 }
 
+std::optional<CommandOutput> OpenCommandOutput(const std::string& output) {
+  if (output.empty()) return CommandOutput{"standard output", std::nullopt};
+  std::string error;
+  std::optional<ReplacementFile> file = ReplacementFile::Create(PathFromUtf8(output), error);
+  if (!file) {
+    ReportError("cannot write " + output + ": " + error);
+    return std::nullopt;
+  }
+  return CommandOutput{output, std::move(file)};
+}
+
 void AddKeyOption(CLI::App& command, std::string& directory) {
   command
       .add_option("--key", directory,

@@ -8,6 +8,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "core/filter_files.h"
+#include "core/output_file.h"
+
 // What every subcommand of homofon-cli shares: its exit statuses, how it
 // reports, the --key option and reading its input.
 namespace homofon::cli {
@@ -35,6 +38,18 @@ inline constexpr const char* kExitStatusFooter =
 // One line on standard error, prefixed with the program's name so that it
 // stands out among the lines of a script.
 void ReportError(std::string_view line);
+
+// Where a command writes: -o OUT, through a replacement file, or standard
+// output; `name` is how messages call it.
+struct CommandOutput {
+  std::string name;
+  std::optional<ReplacementFile> file;
+  int Descriptor() const { return file ? file->Descriptor() : kStandardOutput; }
+};
+
+// Opens `output` (-o OUT; empty: standard output). When OUT cannot be
+// written, says why on standard error and gives nothing.
+std::optional<CommandOutput> OpenCommandOutput(const std::string& output);
 
 // Adds --key DIR to `command`; `directory` stays empty when it is not given.
 // An empty DIR is a usage error: an unset variable in a script must not

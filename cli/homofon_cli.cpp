@@ -9,7 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/command_support.h"
-#include "cli/filter_files.h"
+#include "core/filter_files.h"
 #include "cli/subcommands.h"
 
 namespace homofon::cli {

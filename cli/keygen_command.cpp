@@ -8,7 +8,7 @@
 #include "cli/command_support.h"
 #include "cli/key_material.h"
 #include "cli/key_writing.h"
-#include "cli/library_access.h"
+#include "core/library_access.h"
 #include "core/utf8_path.h"
 
 namespace homofon::cli {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "cli/filter_files.h"
+#include "core/filter_files.h"
 
 namespace homofon::cli {
 

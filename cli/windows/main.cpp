@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cli/console_text.h"
-#include "cli/filter_files.h"
+#include "core/filter_files.h"
 #include "cli/homofon_cli.h"
 #include "core/text.h"
 
@@ -100,7 +100,7 @@ class DescriptorBuffer final : public std::streambuf {
     std::string_view bytes(pbase(), static_cast<std::size_t>(pptr() - pbase()));
     setp(buffer_, buffer_ + sizeof buffer_);
     while (!bytes.empty()) {
-      const std::ptrdiff_t written = homofon::cli::WriteSome(homofon::cli::kStandardOutput, bytes);
+      const std::ptrdiff_t written = homofon::WriteSome(homofon::kStandardOutput, bytes);
       if (written <= 0) return -1;
       bytes.remove_prefix(static_cast<std::size_t>(written));
     }

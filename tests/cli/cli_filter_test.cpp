@@ -22,7 +22,7 @@ extern char** environ;
 #include <string>
 #include <vector>
 
-#include "cli/filter_files.h"
+#include "core/filter_files.h"
 #include "cli/homofon_cli.h"
 #include "cli/left_out_report.h"
 #include "cli/progress_line.h"
@@ -386,11 +386,11 @@ TEST(CliProgressTest, ShownOnlyOnATerminalThatTheOutputDoesNotGoTo) {
   const int same_terminal = ::open(::ttyname(terminal), O_WRONLY | O_NOCTTY);
   ASSERT_GE(file, 0);
   ASSERT_GE(same_terminal, 0);
-  EXPECT_FALSE(cli::IsTerminalApartFrom(terminal, terminal));
-  EXPECT_FALSE(cli::IsTerminalApartFrom(terminal, same_terminal));
-  EXPECT_TRUE(cli::IsTerminalApartFrom(terminal, file));
-  EXPECT_TRUE(cli::IsTerminalApartFrom(terminal, other_terminal));
-  EXPECT_FALSE(cli::IsTerminalApartFrom(file, other_terminal));
+  EXPECT_FALSE(IsTerminalApartFrom(terminal, terminal));
+  EXPECT_FALSE(IsTerminalApartFrom(terminal, same_terminal));
+  EXPECT_TRUE(IsTerminalApartFrom(terminal, file));
+  EXPECT_TRUE(IsTerminalApartFrom(terminal, other_terminal));
+  EXPECT_FALSE(IsTerminalApartFrom(file, other_terminal));
   for (const int fd : {master, terminal, other_master, other_terminal, file, same_terminal}) {
     ::close(fd);
   }

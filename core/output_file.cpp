@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/output_file.h"
+#include "core/output_file.h"
 
 #include <cerrno>
 
-#include "cli/filter_files.h"
+#include "core/filter_files.h"
 
-namespace homofon::cli {
+namespace homofon {
 
 void DescriptorSink::Write(std::string_view bytes) {
   while (error_ == 0 && !bytes.empty()) {
@@ -36,4 +36,4 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
   other.temporary_.clear();
 }
 
-}  // namespace homofon::cli
+}  // namespace homofon

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/filter_files.h"
+#include "core/filter_files.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -16,7 +16,7 @@
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
 #endif
 
-namespace homofon::cli {
+namespace homofon {
 
 namespace {
 
@@ -113,4 +113,4 @@ bool IsTerminalApartFrom(int terminal_fd, int output_fd) {
 BrokenPipeAsError::BrokenPipeAsError() = default;
 BrokenPipeAsError::~BrokenPipeAsError() = default;
 
-}  // namespace homofon::cli
+}  // namespace homofon

@@ -10,7 +10,7 @@
 // What the filter needs from the operating system, by descriptor: the C
 // runtime's descriptors on Windows, the system's own on POSIX. Names arrive
 // as UTF-8 and are opened by their native name on both.
-namespace homofon::cli {
+namespace homofon {
 
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
@@ -55,4 +55,4 @@ class BrokenPipeAsError {
   void (*previous_)(int) = nullptr;
 };
 
-}  // namespace homofon::cli
+}  // namespace homofon

@@ -10,7 +10,7 @@
 #include "core/byte_sink.h"
 #include "core/interrupt_cleanup.h"
 
-namespace homofon::cli {
+namespace homofon {
 
 // Output written straight to a file descriptor as the stream hands it over.
 // A failed write is kept, not thrown: the caller looks at Failed() between
@@ -83,4 +83,4 @@ class ReplacementFile {
   std::unique_ptr<RemovedOnInterrupt> removal_;  // of the temporary file
 };
 
-}  // namespace homofon::cli
+}  // namespace homofon

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/filter_files.h"
+#include "core/filter_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <csignal>
 
-namespace homofon::cli {
+namespace homofon {
 
 int OpenForReading(const std::string& utf8_name) {
   return ::open(utf8_name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -53,4 +53,4 @@ bool IsTerminalApartFrom(int terminal_fd, int output_fd) {
 BrokenPipeAsError::BrokenPipeAsError() : previous_(std::signal(SIGPIPE, SIG_IGN)) {}
 BrokenPipeAsError::~BrokenPipeAsError() { std::signal(SIGPIPE, previous_); }
 
-}  // namespace homofon::cli
+}  // namespace homofon

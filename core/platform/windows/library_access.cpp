@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/library_access.h"
+#include "core/library_access.h"
 
-namespace homofon::cli {
+namespace homofon {
 
 const char* const kLibraryAccess =
     "with the access rules that the key directory gives new files: in a folder of your own "
     "(under your user profile, say), your own default rules";
 
-}  // namespace homofon::cli
+}  // namespace homofon

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/library_access.h"
+#include "core/library_access.h"
 
-namespace homofon::cli {
+namespace homofon {
 
 const char* const kLibraryAccess = "readable and writable by their owner only (mode 0600)";
 
-}  // namespace homofon::cli
+}  // namespace homofon

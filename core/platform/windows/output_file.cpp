@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // -o on Windows: a new file beside the target, flushed to the disk, then
 // moved over the target in one step; a device or a pipe is written directly.
-#include "cli/output_file.h"
+#include "core/output_file.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -15,7 +15,7 @@
 
 #include "core/utf8_path.h"
 
-namespace homofon::cli {
+namespace homofon {
 
 namespace {
 
@@ -209,4 +209,4 @@ bool ReplacementFile::Commit(std::string& error) {
   return true;
 }
 
-}  // namespace homofon::cli
+}  // namespace homofon

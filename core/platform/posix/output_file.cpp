@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // -o on POSIX: mkstemp beside the target, fsync, rename; a device, a pipe or
 // a standard stream is written directly.
-#include "cli/output_file.h"
+#include "core/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-namespace homofon::cli {
+namespace homofon {
 
 namespace {
 
@@ -184,4 +184,4 @@ bool ReplacementFile::Commit(std::string& error) {
   return true;
 }
 
-}  // namespace homofon::cli
+}  // namespace homofon
