@@ -13,7 +13,7 @@
 #include "attack/cipher_text.h"
 #include "attack/language_model.h"
 #include "attack/search.h"
-#include "core/code_tables.h"
+#include "core/key/code_tables.h"
 
 // Reading Homofon text without its key: the whole attack as homofon-cli and
 // the benchmark run it.

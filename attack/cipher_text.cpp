@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "core/code_tables.h"
-#include "core/line_list.h"
+#include "core/key/code_tables.h"
+#include "core/text/line_list.h"
 
 namespace homofon::attack {
 

@@ -14,9 +14,10 @@
 
 #include "attack/language_model.h"
 #include "attack/model_training.h"
-#include "core/key.h"
-#include "core/line_list.h"
-#include "core/text.h"
+#include "core/key/key.h"
+#include "core/key/key_text.h"
+#include "core/text/line_list.h"
+#include "core/text/text.h"
 
 namespace {
 

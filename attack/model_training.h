@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "attack/language_model.h"
-#include "core/text.h"
+#include "core/text/text.h"
 
 // How make_language_model turns text into a model. Build-time only: the
 // programs read the model it writes and never train one.

@@ -30,8 +30,8 @@
 #include "attack/attack.h"
 #include "attack/scoring_model.h"
 #include "cli/key_material.h"
-#include "core/encoder.h"
-#include "core/line_list.h"
+#include "core/cipher/encoder.h"
+#include "core/text/line_list.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "core/decoder.h"
-#include "core/encoder.h"
-#include "core/key.h"
-#include "core/stream_decoder.h"
-#include "core/stream_encoder.h"
+#include "core/cipher/decoder.h"
+#include "core/cipher/encoder.h"
+#include "core/cipher/stream_decoder.h"
+#include "core/cipher/stream_encoder.h"
+#include "core/key/key.h"
 #include "reference/literal_cipher.h"
 
 extern char** environ;

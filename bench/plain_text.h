@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 namespace homofon::bench {
 

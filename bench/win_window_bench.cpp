@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "bench/plain_text.h"
-#include "core/text.h"
+#include "core/text/text.h"
 #include "win/tform1.h"
 
 namespace homofon::bench {

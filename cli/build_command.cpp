@@ -7,9 +7,10 @@
 
 #include "cli/command_support.h"
 #include "cli/key_writing.h"
-#include "core/library_access.h"
-#include "core/key_check.h"
-#include "core/utf8_path.h"
+#include "core/key/key_check.h"
+#include "core/key/key_text.h"
+#include "core/platform/library_access.h"
+#include "core/text/utf8_path.h"
 
 namespace homofon::cli {
 

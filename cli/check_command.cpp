@@ -6,8 +6,9 @@
 #include <string>
 
 #include "cli/key_trust.h"
-#include "core/key_check.h"
-#include "core/key_store.h"
+#include "core/key/key_check.h"
+#include "core/key/key_store.h"
+#include "core/key/key_text.h"
 
 namespace homofon::cli {
 

@@ -10,13 +10,13 @@
 #include "cli/key_trust.h"
 #include "cli/left_out_report.h"
 #include "cli/progress_line.h"
-#include "core/commands.h"
-#include "core/filter_files.h"
-#include "core/key_check.h"
-#include "core/output_file.h"
-#include "core/stream_decoder.h"
-#include "core/stream_encoder.h"
-#include "core/utf8_path.h"
+#include "core/cipher/commands.h"
+#include "core/cipher/stream_decoder.h"
+#include "core/cipher/stream_encoder.h"
+#include "core/key/key_check.h"
+#include "core/platform/filter_files.h"
+#include "core/platform/output_file.h"
+#include "core/text/utf8_path.h"
 
 namespace homofon::cli {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "core/program_directory.h"
-#include "core/utf8_path.h"
+#include "core/platform/program_directory.h"
+#include "core/text/utf8_path.h"
 
 namespace homofon::cli {
 

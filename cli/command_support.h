@@ -8,8 +8,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include "core/filter_files.h"
-#include "core/output_file.h"
+#include "core/platform/filter_files.h"
+#include "core/platform/output_file.h"
 
 // What every subcommand of homofon-cli shares: its exit statuses, how it
 // reports, the --key option and reading its input.

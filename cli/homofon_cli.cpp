@@ -9,8 +9,8 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/command_support.h"
-#include "core/filter_files.h"
 #include "cli/subcommands.h"
+#include "core/platform/filter_files.h"
 
 namespace homofon::cli {
 

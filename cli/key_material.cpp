@@ -6,8 +6,8 @@
 #include <set>
 
 #include "cli/command_support.h"
-#include "core/line_list.h"
-#include "core/utf8_path.h"
+#include "core/text/line_list.h"
+#include "core/text/utf8_path.h"
 
 namespace homofon::cli {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/code_tables.h"
-#include "core/system_random.h"
-#include "core/text.h"
+#include "core/key/code_tables.h"
+#include "core/platform/system_random.h"
+#include "core/text/text.h"
 
 namespace homofon::cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/utf8_path.h"
+#include "core/text/utf8_path.h"
 
 namespace homofon::cli {
 

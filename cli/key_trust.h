@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "cli/command_support.h"
-#include "core/key.h"
-#include "core/key_check.h"
-#include "core/key_store.h"
+#include "core/key/key.h"
+#include "core/key/key_check.h"
+#include "core/key/key_store.h"
 
 namespace homofon::cli {
 

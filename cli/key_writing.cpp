@@ -4,8 +4,8 @@
 #include <string>
 
 #include "cli/key_trust.h"
-#include "core/key_store.h"
-#include "core/utf8_path.h"
+#include "core/key/key_store.h"
+#include "core/text/utf8_path.h"
 
 namespace homofon::cli {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "cli/command_support.h"
-#include "core/key.h"
+#include "core/key/key.h"
 
 namespace homofon::cli {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 namespace homofon::cli {
 

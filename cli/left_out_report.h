@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/text_stream.h"
+#include "core/text/text_stream.h"
 
 namespace homofon::cli {
 

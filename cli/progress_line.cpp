@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/filter_files.h"
+#include "core/platform/filter_files.h"
 
 namespace homofon::cli {
 

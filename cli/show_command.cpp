@@ -6,7 +6,8 @@
 #include <string>
 
 #include "cli/key_trust.h"
-#include "core/key.h"
+#include "core/key/key.h"
+#include "core/key/key_text.h"
 
 namespace homofon::cli {
 

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/key.h"
+#include "core/key/key.h"
+#include "core/key/key_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

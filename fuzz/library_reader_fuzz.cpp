@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "core/code_tables.h"
-#include "core/string_library.h"
+#include "core/key/code_tables.h"
+#include "core/key/string_library.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto library = homofon::StringLibrary::FromBytes(std::span(data, size));

@@ -8,7 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "core/key.h"
+#include "core/key/key.h"
+#include "core/key/key_text.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

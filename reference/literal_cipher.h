@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "core/code_tables.h"
-#include "core/draw.h"
-#include "core/line_list.h"
+#include "core/cipher/draw.h"
+#include "core/key/code_tables.h"
+#include "core/text/line_list.h"
 
 namespace homofon::reference {
 

@@ -1,10 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Fails when a header that is the core's own (core/pe/, core/platform/) is
-# included from outside the core's sources and its white-box tests, or from a
-# public header of the core, where every user of the core would see it; when
-# the core or homofon-cli includes the windows' own rules (window_rules/);
-# when the core includes the attack (attack/), which is built on it; or when
-# anything but the benchmarks includes a header of bench/.
+# The build holds the boundaries between the folders: each target reaches
+# only the headers of what it links (cmake/HomofonHeaders.cmake). This test is
+# a belt over those braces, and says in words what they are. It fails when a
+# header that the core keeps to its rooms (core/pe/, the system calls of
+# core/platform/, any internal/ folder) is included from outside the core and
+# its white-box tests, or from a public header of the core, where every user
+# of the core would see it; when the core or homofon-cli includes the
+# windows' own rules (window_rules/); when the core includes the attack
+# (attack/), which is built on it; or when anything but the benchmarks
+# includes a header of bench/.
 # Run as: cmake -DSOURCE_DIR=<project> -P include_boundaries.cmake
 cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE outside LIST_DIRECTORIES false
@@ -18,14 +22,15 @@ file(GLOB_RECURSE outside LIST_DIRECTORIES false
   ${SOURCE_DIR}/tests/attack/*.h ${SOURCE_DIR}/tests/attack/*.cpp
   ${SOURCE_DIR}/tests/ui/*.h ${SOURCE_DIR}/tests/ui/*.cpp
   ${SOURCE_DIR}/tests/win/*.h ${SOURCE_DIR}/tests/win/*.cpp)
-file(GLOB public_core_headers ${SOURCE_DIR}/core/*.h)
+file(GLOB public_core_headers ${SOURCE_DIR}/core/cipher/*.h ${SOURCE_DIR}/core/key/*.h
+     ${SOURCE_DIR}/core/text/*.h ${SOURCE_DIR}/core/platform/*.h)
 
 set(violations "")
-# Adds to `violations` every line of FILES that includes a header under one of
-# the folders that the regular expression FOLDERS matches.
-function(find_includes folders)
+# Adds to `violations` every line of FILES that includes a header whose path
+# starts with what the regular expression HEADERS matches.
+function(find_includes headers)
   foreach(file IN LISTS ARGN)
-    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${folders})/")
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${headers})")
     foreach(line IN LISTS lines)
       file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
       string(APPEND violations "  ${name}: ${line}\n")
@@ -34,15 +39,17 @@ function(find_includes folders)
   set(violations "${violations}" PARENT_SCOPE)
 endfunction()
 
-find_includes("core/pe|core/platform" ${outside} ${public_core_headers})
+set(system_calls "atomic_write|directory_lock|file_steps|interrupt_undo|program_file|random_bytes|read_only_file")
+find_includes("core/pe/|core/platform/(${system_calls})\\.h|core/[a-z_]+/internal/"
+              ${outside} ${public_core_headers})
 
 file(GLOB_RECURSE no_window_rules LIST_DIRECTORIES false
   ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp
   ${SOURCE_DIR}/cli/*.h ${SOURCE_DIR}/cli/*.cpp)
-find_includes("window_rules" ${no_window_rules})
+find_includes("window_rules/" ${no_window_rules})
 
 file(GLOB_RECURSE core_sources LIST_DIRECTORIES false ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp)
-find_includes("attack" ${core_sources})
+find_includes("attack/" ${core_sources})
 
 # Every source folder but bench/ and the builds.
 file(GLOB folders LIST_DIRECTORIES true ${SOURCE_DIR}/*)
@@ -55,7 +62,7 @@ foreach(folder IN LISTS folders)
   file(GLOB_RECURSE sources LIST_DIRECTORIES false ${folder}/*.h ${folder}/*.cpp)
   list(APPEND beside_bench ${sources})
 endforeach()
-find_includes("bench" ${beside_bench})
+find_includes("bench/" ${beside_bench})
 if(violations)
   message(FATAL_ERROR "headers are included across a boundary:\n${violations}")
 endif()

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QIcon>
 
-#include "core/program_directory.h"
+#include "core/platform/program_directory.h"
 #include "ui/application.h"
 #include "ui/tform1.h"
 

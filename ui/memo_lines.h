@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/line_list.h"
+#include "core/text/line_list.h"
 
 class QPlainTextEdit;
 

@@ -5,7 +5,7 @@
 #include <QStringView>
 #include <string>
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 // The window's text is Qt's UTF-16; the core's is code points.
 namespace homofon {

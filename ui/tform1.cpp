@@ -6,7 +6,7 @@
 #include <QTextDocument>
 #include <utility>
 
-#include "core/commands.h"
+#include "core/cipher/commands.h"
 #include "ui/application.h"
 #include "ui/keyboard_rules.h"
 #include "ui/memo_lines.h"

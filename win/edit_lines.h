@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/line_list.h"
-#include "core/text.h"
+#include "core/text/line_list.h"
+#include "core/text/text.h"
 
 namespace homofon {
 

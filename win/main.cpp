@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "core/program_directory.h"
+#include "core/platform/program_directory.h"
 #include "win/error_box.h"
 #include "win/tform1.h"
 

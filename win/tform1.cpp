@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "core/commands.h"
+#include "core/cipher/commands.h"
 #include "win/edit_lines.h"
 #include "win/error_box.h"
 

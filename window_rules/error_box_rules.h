@@ -3,7 +3,7 @@
 
 #include <exception>
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 // What the error box shows, the same in every window: the windows differ only
 // in how they draw the box.

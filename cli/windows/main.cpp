@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "cli/console_text.h"
-#include "core/filter_files.h"
 #include "cli/homofon_cli.h"
-#include "core/text.h"
+#include "core/platform/filter_files.h"
+#include "core/text/text.h"
 
 namespace {
 

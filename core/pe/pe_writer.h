@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "core/text.h"
+#include "core/text/text.h"
 
 namespace homofon {
 

@@ -12,8 +12,8 @@
 #include "attack/attack.h"
 #include "attack/exact_log.h"
 #include "cli/key_material.h"
-#include "core/encoder.h"
-#include "core/line_list.h"
+#include "core/cipher/encoder.h"
+#include "core/text/line_list.h"
 
 namespace homofon::attack {
 namespace {

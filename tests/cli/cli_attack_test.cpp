@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text.h"
+#include "core/text/text.h"
 #include "tests/cli/cli_run.h"
 
 namespace homofon::testing {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/commands.h"
-#include "core/line_list.h"
+#include "core/cipher/commands.h"
+#include "core/text/line_list.h"
 #include "tests/cli/cli_run.h"
 
 namespace homofon::testing {

@@ -22,14 +22,14 @@ extern char** environ;
 #include <string>
 #include <vector>
 
-#include "core/filter_files.h"
 #include "cli/homofon_cli.h"
 #include "cli/left_out_report.h"
 #include "cli/progress_line.h"
-#include "core/decoder.h"
-#include "core/encoder.h"
-#include "core/key.h"
-#include "core/utf8_path.h"
+#include "core/cipher/decoder.h"
+#include "core/cipher/encoder.h"
+#include "core/key/key.h"
+#include "core/platform/filter_files.h"
+#include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_key.h"

@@ -3,8 +3,8 @@
 // key says which file is wrong and stops promptly, writing nothing.
 #include <gtest/gtest.h>
 
-#include "core/code_tables.h"
-#include "core/key.h"
+#include "core/key/code_tables.h"
+#include "core/key/key.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/test_key.h"

@@ -13,8 +13,9 @@
 
 #include "cli/homofon_cli.h"
 #include "cli/key_material.h"
-#include "core/key.h"
-#include "core/key_check.h"
+#include "core/key/key.h"
+#include "core/key/key_check.h"
+#include "core/key/key_text.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"

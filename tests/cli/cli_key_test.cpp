@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/key.h"
-#include "core/utf8_path.h"
+#include "core/key/key.h"
+#include "core/key/key_text.h"
+#include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/default_alphabet.h"
 #include "tests/support/special_files.h"

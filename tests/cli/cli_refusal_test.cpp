@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/key.h"
+#include "core/key/key.h"
+#include "core/key/key_text.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"

@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "cli/homofon_cli.h"
-#include "core/key.h"
+#include "core/key/key.h"
+#include "core/key/key_text.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/crafted_libraries.h"
 #include "tests/support/temporary_directory.h"

@@ -12,11 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/decoder.h"
-#include "core/encoder.h"
-#include "core/key.h"
-#include "core/stream_decoder.h"
-#include "core/stream_encoder.h"
+#include "core/cipher/decoder.h"
+#include "core/cipher/encoder.h"
+#include "core/cipher/stream_decoder.h"
+#include "core/cipher/stream_encoder.h"
+#include "core/key/key.h"
 #include "reference/literal_cipher.h"
 #include "tests/support/key_shapes.h"
 

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/commands.h"
+#include "core/cipher/commands.h"
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
-#include "core/key.h"
+#include "core/key/key.h"
+#include "tests/support/default_alphabet.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
-#include "tests/support/default_alphabet.h"
 
 namespace homofon {
 namespace {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/decoder.h"
+#include "core/cipher/decoder.h"
 
 #include <gtest/gtest.h>
 
-#include "core/encoder.h"
+#include "core/cipher/encoder.h"
 #include "tests/support/test_key.h"
 
 namespace homofon {

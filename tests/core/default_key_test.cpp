@@ -7,8 +7,9 @@
 #include <set>
 #include <string>
 
-#include "core/key.h"
-#include "core/string_library.h"
+#include "core/key/key.h"
+#include "core/key/key_text.h"
+#include "core/key/string_library.h"
 #include "tests/support/default_alphabet.h"
 
 namespace homofon {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/draw.h"
+#include "core/cipher/draw.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/encoder.h"
+#include "core/cipher/encoder.h"
 
 #include <gtest/gtest.h>
 

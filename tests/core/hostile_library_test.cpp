@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/string_library.h"
+#include "core/key/string_library.h"
 #include "tests/support/process_probe.h"
 #include "tests/support/special_files.h"
 #include "tests/support/temporary_directory.h"

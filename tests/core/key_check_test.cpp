@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/key_check.h"
+#include "core/key/key_check.h"
+#include "core/key/key_text.h"
 
 #include <gtest/gtest.h>
 

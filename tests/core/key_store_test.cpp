@@ -4,7 +4,8 @@
 // (only after a kill between the two renames) a pair that the checks name
 // as belonging to different keys; never a mixed pair that reads as sound, and
 // after a clean failure or an interrupt never a temporary file.
-#include "core/key_store.h"
+#include "core/key/key_store.h"
+#include "core/key/key_text.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/key_check.h"
+#include "core/key/key_check.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
 

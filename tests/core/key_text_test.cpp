@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/key.h"
+#include "core/key/key.h"
+#include "core/key/key_text.h"
 
 namespace homofon {
 namespace {

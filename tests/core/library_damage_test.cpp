@@ -11,8 +11,9 @@
 #include <map>
 #include <string>
 
-#include "core/key.h"
-#include "core/key_check.h"
+#include "core/key/key.h"
+#include "core/key/key_check.h"
+#include "core/key/key_text.h"
 #include "tests/support/crafted_libraries.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"

@@ -16,7 +16,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/string_library.h"
+#include "core/key/string_library.h"
 #include "tests/support/special_files.h"
 #include "tests/support/temporary_directory.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/string_library.h"
+#include "core/key/string_library.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/pe/pe_writer.h"
-#include "core/utf8_path.h"
+#include "core/text/utf8_path.h"
 #include "tests/support/temporary_directory.h"
 
 namespace homofon {

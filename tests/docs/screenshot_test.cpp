@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/commands.h"
-#include "core/line_list.h"
-#include "core/sha256.h"
-#include "core/text.h"
+#include "core/cipher/commands.h"
+#include "core/key/sha256.h"
+#include "core/text/line_list.h"
+#include "core/text/text.h"
 
 namespace homofon {
 namespace {

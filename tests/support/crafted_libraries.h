@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/key.h"
+#include "core/key/key.h"
 #include "core/pe/pe_writer.h"
 
 namespace homofon::testing {

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "core/key.h"
+#include "core/key/key.h"
 #include "tests/support/test_key.h"
 
 namespace homofon::testing {

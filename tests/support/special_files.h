@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/string_library.h"
+#include "core/key/string_library.h"
 
 namespace homofon::testing {
 

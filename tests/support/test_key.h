@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "core/code_tables.h"
-#include "core/key.h"
-#include "core/text.h"
+#include "core/key/code_tables.h"
+#include "core/key/key.h"
+#include "core/text/text.h"
 
 namespace homofon::testing {
 

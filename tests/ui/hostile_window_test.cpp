@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/code_tables.h"
-#include "core/key.h"
+#include "core/key/code_tables.h"
+#include "core/key/key.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/test_key.h"
 #include "tests/ui/window_test_support.h"

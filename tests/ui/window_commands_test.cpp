@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/commands.h"
-#include "core/key.h"
+#include "core/cipher/commands.h"
+#include "core/key/key.h"
 #include "tests/support/default_alphabet.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/memo_lines.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/commands.h"
-#include "core/program_directory.h"
+#include "core/cipher/commands.h"
+#include "core/platform/program_directory.h"
 #include "win/tform1.h"
 
 namespace {

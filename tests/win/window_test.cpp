@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/commands.h"
-#include "core/line_list.h"
+#include "core/cipher/commands.h"
+#include "core/text/line_list.h"
 #include "tests/win/window_test_support.h"
 #include "win/edit_lines.h"
 #include "win/tform1.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/filter_files.h"
+#include "core/platform/filter_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

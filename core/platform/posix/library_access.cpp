@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/library_access.h"
+#include "core/platform/library_access.h"
 
 namespace homofon {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // -o on POSIX: mkstemp beside the target, fsync, rename; a device, a pipe or
 // a standard stream is written directly.
-#include "core/output_file.h"
+#include "core/platform/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // -o on Windows: a new file beside the target, flushed to the disk, then
 // moved over the target in one step; a device or a pipe is written directly.
-#include "core/output_file.h"
+#include "core/platform/output_file.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -13,7 +13,7 @@
 #include <cwctype>
 #include <iterator>
 
-#include "core/utf8_path.h"
+#include "core/text/utf8_path.h"
 
 namespace homofon {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/text.h"
+#include "core/text/text.h"
 #include "tests/cli/cli_run.h"
 
 namespace homofon::testing {

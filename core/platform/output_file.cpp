@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/platform/output_file.h"
+
+#include <cerrno>
+
+#include "core/platform/filter_files.h"
+
+namespace homofon {
+
+void DescriptorSink::Write(std::string_view bytes) {
+  while (error_ == 0 && !bytes.empty()) {
+    const std::ptrdiff_t written = WriteSome(fd_, bytes);
+    if (written < 0) {
+      error_ = errno;
+      break;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+bool DescriptorSink::ReaderGone() const { return error_ == EPIPE; }
+
+ReplacementFile::ReplacementFile(std::filesystem::path target, std::filesystem::path temporary,
+                                 int fd)
+    : target_(std::move(target)), temporary_(std::move(temporary)), fd_(fd) {
+  if (!temporary_.empty()) removal_ = std::make_unique<RemovedOnInterrupt>(temporary_);
+}
+
+// What the move leaves behind owns nothing: its destructor closes and removes nothing.
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : target_(std::move(other.target_)),
+      temporary_(std::move(other.temporary_)),
+      fd_(other.fd_),
+      removal_(std::move(other.removal_)) {
+  other.fd_ = -1;
+  other.temporary_.clear();
+}
+
+}  // namespace homofon

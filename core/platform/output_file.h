@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/platform/interrupt_cleanup.h"
+#include "core/text/byte_sink.h"
+
+namespace homofon {
+
+// Output written straight to a file descriptor as the stream hands it over.
+// A failed write is kept, not thrown: the caller looks at Failed() between
+// pieces and names the cause.
+class DescriptorSink final : public ByteSink {
+ public:
+  explicit DescriptorSink(int fd) : fd_(fd) {}
+  void Write(std::string_view bytes) override;
+
+  // errno of the first write that failed, 0 while none has; nothing more is
+  // written after it.
+  int Error() const { return error_; }
+  // The reader of a pipe has gone (`| head`): nothing more is wanted, which
+  // is not a failure.
+  bool ReaderGone() const;
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
+
+// -o OUT: a new file beside OUT that replaces it only when the whole command
+// succeeded, so a failed run leaves OUT as it was. It is flushed to the disk
+// before the rename, so that OUT is never seen half written, even after a
+// crash of the machine; dropped without Commit, or when the program is
+// interrupted, it is removed. The replacement keeps OUT's mode, and its owner
+// and group as far as the system lets this user give them.
+//
+// Some OUTs are written to directly, as a shell's `>` would, because nothing
+// can be put in their place: a device such as the null device, a named pipe,
+// a terminal, and a file that is already open as one of this program's
+// standard streams (`/dev/stdout`, `/proc/self/fd/1`, or the very file that
+// standard output was sent to), which is written through that stream at its
+// position, so that what the shell wrote there before and after stays. When
+// OUT is a symbolic link, the file it leads to is replaced and the link
+// stays.
+//
+// Refused, as a shell's `>` would refuse them: an OUT that this user may not
+// write. Refused as well: a file with other names (hard links), which a new
+// file would part from them, and which could only be written in place,
+// where a failed run would leave it half written.
+// Why -o refuses a file with other names, on every system.
+inline constexpr const char* kOtherNamesRefusal =
+    "it has other names (hard links), which a new file in its place would not have; remove "
+    "them first, or write to another file";
+
+class ReplacementFile {
+ public:
+  // Creates the new file in OUT's directory, or opens OUT itself (or the
+  // standard stream it names) when it is written directly; on failure `error`
+  // says why.
+  static std::optional<ReplacementFile> Create(const std::filesystem::path& target,
+                                               std::string& error);
+  ReplacementFile(ReplacementFile&& other) noexcept;
+  ReplacementFile& operator=(ReplacementFile&&) = delete;
+  ~ReplacementFile();
+
+  int Descriptor() const { return fd_; }
+  // Makes the written bytes OUT, with OUT's permissions when it existed (new
+  // files as the umask allows); on failure `error` says why and OUT is as it
+  // was. Written directly, OUT is only closed.
+  bool Commit(std::string& error);
+
+ private:
+  ReplacementFile(std::filesystem::path target, std::filesystem::path temporary, int fd);
+
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;  // empty when OUT is written directly
+  int fd_ = -1;
+  std::unique_ptr<RemovedOnInterrupt> removal_;  // of the temporary file
+};
+
+}  // namespace homofon
