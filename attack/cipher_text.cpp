@@ -43,16 +43,17 @@ CipherReading ReadCipherText(const std::vector<std::string_view>& inputs) {
       bytes.remove_prefix(3);
       skipped = 3;
     }
-    const Utf8DecodeResult decoded = DecodeUtf8(bytes);
-    if (!decoded.ok) {
+    const Expected<Text> decoded = DecodeUtf8(bytes);
+    if (!decoded) {
+      const std::size_t invalid = *decoded.error().where;
       reading.fault = CipherFault::kInvalidUtf8;
       reading.input = i;
-      reading.line = LineAfter(decoded.text);
-      reading.byte_offset = decoded.error_offset + skipped;
+      reading.line = LineAfter(DecodeUtf8(bytes.substr(0, invalid)).value());
+      reading.byte_offset = invalid + skipped;
       return reading;
     }
     std::vector<CipherText::Line>& lines = text.inputs.emplace_back();
-    const std::vector<Text> all_lines = MemoryLineList(decoded.text).Lines();
+    const std::vector<Text> all_lines = MemoryLineList(*decoded).Lines();
     for (std::size_t l = 0; l < all_lines.size(); ++l) {
       const Text& line = all_lines[l];
       if (line.size() % kCodeColumns != 0) {

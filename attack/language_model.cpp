@@ -96,22 +96,19 @@ std::string SerializeModel(const LanguageModel& model) {
   return out;
 }
 
-std::optional<LanguageModel> ParseModel(std::string_view bytes, std::string& error) {
+Expected<LanguageModel> ParseModel(std::string_view bytes) {
   if (!bytes.starts_with(kMagic)) {
-    error = "not a language model of this program";
-    return std::nullopt;
+    return Fail(ErrorKind::kSystem, "not a language model of this program");
   }
   if (bytes.size() < kMagic.size() + 8) {
-    error = "cut short";
-    return std::nullopt;
+    return Fail(ErrorKind::kSystem, "cut short");
   }
   const std::string_view body = bytes.substr(0, bytes.size() - 8);
   Reader tail(bytes.substr(body.size()));
   const std::uint64_t low = tail.U32();
   const std::uint64_t stored = low | (static_cast<std::uint64_t>(tail.U32()) << 32);
   if (stored != Checksum(body)) {
-    error = "damaged or cut short (its checksum does not match)";
-    return std::nullopt;
+    return Fail(ErrorKind::kSystem, "damaged or cut short (its checksum does not match)");
   }
 
   Reader in(body.substr(kMagic.size()));
@@ -120,15 +117,13 @@ std::optional<LanguageModel> ParseModel(std::string_view bytes, std::string& err
   model.language = std::string(in.Take(language_size < 16 ? language_size : 0));
   const std::uint32_t character_count = in.U32();
   if (!in.Ok() || character_count == 0 || character_count > kMaxCharacters) {
-    error = "malformed (character count)";
-    return std::nullopt;
+    return Fail(ErrorKind::kSystem, "malformed (character count)");
   }
   for (std::uint32_t i = 0; i < character_count; ++i) model.characters.push_back(in.U32());
   const std::size_t radix = model.Radix();
   model.class_count = in.U32();
   if (!in.Ok() || model.class_count == 0 || model.class_count > kMaxClasses) {
-    error = "malformed (class count)";
-    return std::nullopt;
+    return Fail(ErrorKind::kSystem, "malformed (class count)");
   }
   model.class_of = in.Bytes(radix);
   for (std::size_t i = 0; i < radix; ++i) model.counts.push_back(in.U32());
@@ -139,13 +134,11 @@ std::optional<LanguageModel> ParseModel(std::string_view bytes, std::string& err
   model.folded_costs = in.Bytes(k * k * k * k);
   model.full_costs = in.Bytes(radix * radix * radix);
   if (!in.Ok() || !in.AtEnd()) {
-    error = "malformed (table sizes)";
-    return std::nullopt;
+    return Fail(ErrorKind::kSystem, "malformed (table sizes)");
   }
   for (const std::uint8_t c : model.class_of) {
     if (c >= model.class_count) {
-      error = "malformed (a class out of range)";
-      return std::nullopt;
+      return Fail(ErrorKind::kSystem, "malformed (a class out of range)");
     }
   }
   return model;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error/error.h"
+
 namespace homofon::attack {
 
 // A language as the attack scores it, built from plain text by
@@ -52,8 +54,9 @@ inline constexpr int kFullOrder = 3;
 // a checksum of everything before it, so that a file cut short or damaged is
 // refused rather than read as a model.
 std::string SerializeModel(const LanguageModel& model);
-// The model in `bytes`, or nothing with `error` saying what is wrong.
-std::optional<LanguageModel> ParseModel(std::string_view bytes, std::string& error);
+// The model in `bytes`; the error (kSystem: the program's own file is
+// damaged) says what is wrong with it, in words that follow "the model is".
+Expected<LanguageModel> ParseModel(std::string_view bytes);
 
 // The file name of the model of `language` beside the programs.
 std::string ModelFileName(std::string_view language);

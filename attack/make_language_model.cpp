@@ -50,14 +50,14 @@ int main(int argc, char** argv) {
     std::cerr << argv[2] << ": cannot be read\n";
     return 1;
   }
-  const homofon::KeyParseResult key = homofon::ParseKeyText(key_bytes);
-  if (!key.ok) {
-    std::cerr << argv[2] << ":" << key.error_line << ": " << key.error << "\n";
+  const homofon::Expected<homofon::Key> key = homofon::ParseKeyText(key_bytes);
+  if (!key) {
+    std::cerr << argv[2] << ":" << *key.error().where << ": " << key.error().message << "\n";
     return 1;
   }
   std::vector<char32_t> characters;
   for (int row = 1; row <= homofon::kSymbolRows; ++row) {
-    if (key.key.alphabet[row].size() == 1) characters.push_back(key.key.alphabet[row][0]);
+    if (key->alphabet[row].size() == 1) characters.push_back(key->alphabet[row][0]);
   }
   const homofon::attack::ModelCharacters model_characters(characters);
 
@@ -72,12 +72,12 @@ int main(int argc, char** argv) {
       std::cerr << argv[i] << ": cannot be read\n";
       return 1;
     }
-    const homofon::Utf8DecodeResult decoded = homofon::DecodeUtf8(bytes);
-    if (!decoded.ok) {
-      std::cerr << argv[i] << ": not UTF-8 at byte " << decoded.error_offset << ", skipped\n";
+    const homofon::Expected<Text> decoded = homofon::DecodeUtf8(bytes);
+    if (!decoded) {
+      std::cerr << argv[i] << ": not UTF-8 at byte " << *decoded.error().where << ", skipped\n";
       continue;
     }
-    for (const Text& line : homofon::MemoryLineList(decoded.text).Lines()) {
+    for (const Text& line : homofon::MemoryLineList(*decoded).Lines()) {
       if (line == U"%") {
         ++passage;
         continue;

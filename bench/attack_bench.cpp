@@ -144,14 +144,13 @@ int main(int argc, char** argv) {
   for (const std::string& language : languages) {
     const std::string model_bytes =
         ReadAll(HOMOFON_BIN_DIR "/" + homofon::attack::ModelFileName(language));
-    std::string error;
-    const auto model = homofon::attack::ParseModel(model_bytes, error);
+    const auto model = homofon::attack::ParseModel(model_bytes);
     if (!model) {
-      std::cerr << language << ": " << error << "\n";
+      std::cerr << language << ": " << model.error().message << "\n";
       return 1;
     }
     const Text held_out =
-        homofon::DecodeUtf8(ReadAll(HOMOFON_HELD_OUT_DIR "/held-out-" + language + ".txt")).text;
+        homofon::DecodeUtf8(ReadAll(HOMOFON_HELD_OUT_DIR "/held-out-" + language + ".txt")).value();
     const std::vector<Text> lines = homofon::MemoryLineList(held_out).Lines();
     for (const int length : lengths) {
       std::optional<double> plain_loop;
@@ -193,7 +192,7 @@ int main(int argc, char** argv) {
         const double took =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const double cpu = static_cast<double>(std::clock() - cpu_started) / CLOCKS_PER_SEC;
-        const Text reading = homofon::DecodeUtf8(outcome.readings.at(0)).text;
+        const Text reading = homofon::DecodeUtf8(outcome.readings.at(0)).value();
         const Text original = plain.ToText();
         std::size_t same = 0;
         for (std::size_t i = 0; i < original.size() && i < reading.size(); ++i) {

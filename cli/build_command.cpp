@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/command_support.h"
-#include "cli/key_writing.h"
+#include "cli/key_trust.h"
 #include "core/key/key_check.h"
 #include "core/key/key_text.h"
 #include "core/platform/library_access.h"
@@ -30,15 +30,16 @@ ExitStatus RunBuild(const BuildOptions& options) {
   const std::optional<std::string> bytes =
       ReadSmallFile(PathFromUtf8(options.key_file), "a key file");
   if (!bytes) return ExitStatus::kBadInput;
-  const KeyParseResult parsed = ParseKeyText(*bytes);
-  if (!parsed.ok) {
-    ReportError(options.key_file + ":" + std::to_string(parsed.error_line) + ": " + parsed.error);
-    return ExitStatus::kBadInput;
+  const Expected<Key> parsed = ParseKeyText(*bytes);
+  if (!parsed) {
+    ReportError(options.key_file + ":" + std::to_string(*parsed.error().where) + ": " +
+                parsed.error().message);
+    return ExitStatusFor(parsed.error().kind);
   }
   // What the libraries would give back is what check, the fingerprint and
   // every correspondent see, so an entry they would change is refused, even
   // with --force.
-  if (const std::vector<KeyProblem> changed = CheckKeyReadsBack(parsed.key); !changed.empty()) {
+  if (const std::vector<KeyProblem> changed = CheckKeyReadsBack(*parsed); !changed.empty()) {
     for (const KeyProblem& problem : changed) {
       ReportError(options.key_file + ":" + std::to_string(problem.entry.row) + ": " +
                   problem.description);
@@ -49,21 +50,22 @@ ExitStatus RunBuild(const BuildOptions& options) {
         options.key_file);
     return ExitStatus::kBadInput;
   }
-  const std::vector<KeyProblem> problems = CheckKey(parsed.key);
+  const std::vector<KeyProblem> problems = CheckKey(*parsed);
   for (const KeyProblem& problem : problems) ReportError(problem.description);
   if (!problems.empty() && !options.force) {
     ReportError("the key is not sound; nothing written (fix " + options.key_file +
                 ", or add --force to build it anyway)");
-    return ExitStatus::kKeyProblem;
+    return ExitStatus::kKeyOrOutputProblem;
   }
 
   const std::filesystem::path directory = KeyDirectory(options.key);
-  if (const ExitStatus written = WriteKey(directory, parsed.key, options.force);
-      written != ExitStatus::kOk) {
-    return written;
+  if (const Expected<void> written =
+          WriteKey(directory, *parsed, ReportingKeyWrite(directory, options.force));
+      !written) {
+    return ReportFailure(written.error());
   }
   std::cout << "key written to " << PathToUtf8(directory)
-            << ", fingerprint: " << KeyFingerprint(parsed.key) << '\n';
+            << ", fingerprint: " << KeyFingerprint(*parsed) << '\n';
   return ExitStatus::kOk;
 }
 

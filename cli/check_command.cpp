@@ -46,7 +46,7 @@ ExitStatus RunCheck(const std::string& key_option) {
   }
   std::cout << "the key is not sound: " << count << (count == 1 ? " problem\n" : " problems\n")
             << NextStep(directory, problems, /*from_check=*/true) << '\n';
-  return ExitStatus::kKeyProblem;
+  return ExitStatus::kKeyOrOutputProblem;
 }
 
 }  // namespace

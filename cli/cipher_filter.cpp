@@ -114,11 +114,11 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
   CipherState state;
   const KeyFindings findings = state.LoadTables(directory);
   if (JudgeKeyForUse(directory, {state.Tables(), findings}) != ExitStatus::kOk) {
-    return ExitStatus::kKeyProblem;
+    return ExitStatus::kKeyOrOutputProblem;
   }
 
-  std::optional<CommandOutput> output = OpenCommandOutput(options.output);
-  if (!output) return ExitStatus::kKeyProblem;
+  Expected<CommandOutput> output = OpenCommandOutput(options.output);
+  if (!output) return ReportFailure(output.error());
   DescriptorSink sink(output->Descriptor());
 
   const std::vector<std::string> inputs =
@@ -157,7 +157,7 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
       if (sink.ReaderGone()) return ExitStatus::kOk;
       if (sink.Error() != 0) {
         ReportError("cannot write " + output->name + ": " + std::strerror(sink.Error()));
-        return ExitStatus::kKeyProblem;
+        return ExitStatus::kKeyOrOutputProblem;
       }
       if (read_error != 0) {
         // An input that cannot be read is the user's to mend, as one that does
@@ -184,10 +184,9 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
   }
 
   if (output->file) {
-    std::string error;
-    if (!output->file->Commit(error)) {
-      ReportError("cannot write " + output->name + ": " + error);
-      return ExitStatus::kKeyProblem;
+    if (const Expected<void> committed = output->file->Commit(); !committed) {
+      ReportError("cannot write " + output->name + ": " + committed.error().message);
+      return ExitStatusFor(committed.error().kind);
     }
   }
   if (!options.quiet) {

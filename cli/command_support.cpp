@@ -13,6 +13,25 @@ namespace homofon::cli {
 
 void ReportError(std::string_view line) { std::cerr << "homofon-cli: " << line << '\n'; }
 
+ExitStatus ExitStatusFor(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::kUsage:
+    case ErrorKind::kInput:
+      return ExitStatus::kBadInput;
+    case ErrorKind::kKey:
+    case ErrorKind::kMissing:
+    case ErrorKind::kOutput:
+    case ErrorKind::kSystem:
+      break;
+  }
+  return ExitStatus::kKeyOrOutputProblem;
+}
+
+ExitStatus ReportFailure(const Error& error) {
+  ReportError(error.message);
+  return ExitStatusFor(error.kind);
+}
+
 const CLI::Validator& NotEmpty() {
   static const CLI::Validator validator(
       [](std::string& value) {
@@ -22,15 +41,11 @@ const CLI::Validator& NotEmpty() {
   return validator;
 }
 
-std::optional<CommandOutput> OpenCommandOutput(const std::string& output) {
+Expected<CommandOutput> OpenCommandOutput(const std::string& output) {
   if (output.empty()) return CommandOutput{"standard output", std::nullopt};
-  std::string error;
-  std::optional<ReplacementFile> file = ReplacementFile::Create(PathFromUtf8(output), error);
-  if (!file) {
-    ReportError("cannot write " + output + ": " + error);
-    return std::nullopt;
-  }
-  return CommandOutput{output, std::move(file)};
+  Expected<ReplacementFile> file = ReplacementFile::Create(PathFromUtf8(output));
+  if (!file) return Fail(file.error().kind, "cannot write " + output + ": " + file.error().message);
+  return CommandOutput{output, std::move(*file)};
 }
 
 void AddKeyOption(CLI::App& command, std::string& directory) {
@@ -59,11 +74,11 @@ ExitStatus CheckKeyDirectoryForReading(const std::filesystem::path& directory) {
     ReportError("the key directory " + directory.string() +
                 " does not exist; homofon-cli keygen --key " + directory.string() +
                 " makes a key there");
-    return ExitStatus::kKeyProblem;
+    return ExitStatus::kKeyOrOutputProblem;
   }
   if (error) {
     ReportError("cannot use the key directory " + directory.string() + ": " + error.message());
-    return ExitStatus::kKeyProblem;
+    return ExitStatus::kKeyOrOutputProblem;
   }
   if (status.type() != std::filesystem::file_type::directory) {
     ReportNotADirectory(directory);
@@ -105,7 +120,7 @@ ExitStatus FinishStandardOutput(ExitStatus status) {
               (error != 0 ? std::strerror(error) : "a write failed"));
   std::clearerr(stdout);
   std::cout.clear();
-  return ExitStatus::kKeyProblem;
+  return ExitStatus::kKeyOrOutputProblem;
 }
 
 std::filesystem::path KeyDirectory(const std::string& option) {

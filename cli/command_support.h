@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "core/error/error.h"
 #include "core/platform/filter_files.h"
 #include "core/platform/output_file.h"
 
@@ -15,12 +16,20 @@
 // reports, the --key option and reading its input.
 namespace homofon::cli {
 
-// Scripts tell a key that needs attention from input that needs fixing.
+// Scripts tell a key or an output that needs attention from input that needs
+// fixing.
 enum class ExitStatus : int {
   kOk = 0,
-  kKeyProblem = 1,  // a library missing or unsound, a refused overwrite, a failure
-  kBadInput = 2,    // invalid UTF-8, a malformed key or alphabet file, bad arguments
+  // A library missing or unsound, a refused overwrite, a key or output that
+  // cannot be written, and any other failure.
+  kKeyOrOutputProblem = 1,
+  kBadInput = 2,  // invalid UTF-8, a malformed key or alphabet file, bad arguments
 };
+
+// The exit status of a command that ends on a failure of `kind`: the one rule
+// behind the table of kExitStatusFooter for every failure that reaches a
+// command as an Error.
+ExitStatus ExitStatusFor(ErrorKind kind);
 
 inline constexpr const char* kExitStatusFooter =
     "Exit status:\n"
@@ -39,6 +48,10 @@ inline constexpr const char* kExitStatusFooter =
 // stands out among the lines of a script.
 void ReportError(std::string_view line);
 
+// Reports `error`'s message as ReportError does and answers the exit status
+// of its kind.
+ExitStatus ReportFailure(const Error& error);
+
 // Where a command writes: -o OUT, through a replacement file, or standard
 // output; `name` is how messages call it.
 struct CommandOutput {
@@ -47,9 +60,9 @@ struct CommandOutput {
   int Descriptor() const { return file ? file->Descriptor() : kStandardOutput; }
 };
 
-// Opens `output` (-o OUT; empty: standard output). When OUT cannot be
-// written, says why on standard error and gives nothing.
-std::optional<CommandOutput> OpenCommandOutput(const std::string& output);
+// Opens `output` (-o OUT; empty: standard output). The error says that OUT
+// cannot be written, and why.
+Expected<CommandOutput> OpenCommandOutput(const std::string& output);
 
 // Adds --key DIR to `command`; `directory` stays empty when it is not given.
 // An empty DIR is a usage error: an unset variable in a script must not
@@ -61,7 +74,7 @@ const CLI::Validator& NotEmpty();
 
 // For the commands that read a key: the directory as a person would want it
 // explained when it is not one. Reports and answers kBadInput for a path
-// that is not a directory, kKeyProblem for one that is missing; else kOk.
+// that is not a directory, kKeyOrOutputProblem for one that is missing; else kOk.
 ExitStatus CheckKeyDirectoryForReading(const std::filesystem::path& directory);
 
 // For the commands that write a key: a directory that is missing is made, but
@@ -71,7 +84,7 @@ ExitStatus CheckKeyDirectoryForWriting(const std::filesystem::path& directory);
 
 // The end of every run: whatever went to standard output must have reached
 // it. When it did not, reports "cannot write standard output: <reason>" and
-// answers kKeyProblem; otherwise `status`. A reader that has gone (`| head`)
+// answers kKeyOrOutputProblem; otherwise `status`. A reader that has gone (`| head`)
 // wanted no more: that is no failure, and `status` stands.
 ExitStatus FinishStandardOutput(ExitStatus status);
 

@@ -36,13 +36,16 @@ std::u16string ConsoleText::Convert(std::string_view bytes) {
   std::u16string units;
   std::string_view rest = pending_;
   while (!rest.empty()) {
-    const Utf8DecodeResult decoded = DecodeUtf8(rest);
-    AppendUtf16(decoded.text, units);
-    if (decoded.ok) {
+    const Expected<Text> decoded = DecodeUtf8(rest);
+    if (decoded) {
+      AppendUtf16(*decoded, units);
       rest = {};
       break;
     }
-    rest.remove_prefix(decoded.error_offset);
+    // Rare (bytes that are not UTF-8): the valid part is decoded again.
+    const std::size_t invalid = *decoded.error().where;
+    AppendUtf16(DecodeUtf8(rest.substr(0, invalid)).value(), units);
+    rest.remove_prefix(invalid);
     if (IsUnfinished(rest)) break;
     units += u'\uFFFD';
     rest.remove_prefix(1);

@@ -108,7 +108,7 @@ int RunHomofonCli(int argc, const char* const* argv) {
     return static_cast<int>(ReportUsageError(app, error));
   } catch (const std::exception& error) {
     ReportError(error.what());
-    return static_cast<int>(ExitStatus::kKeyProblem);
+    return static_cast<int>(ExitStatus::kKeyOrOutputProblem);
   }
   return static_cast<int>(FinishStandardOutput(status));
 }

@@ -50,7 +50,7 @@ Alphabet DefaultAlphabet() {
                            "\u0105\u0107\u0119\u0142\u0144\u00F3\u015B\u017A\u017C"
                            "\u0104\u0106\u0118\u0141\u0143\u00D3\u015A\u0179\u017B"
                            ".,;:!?-()\"'/@")
-                           .text;
+                           .value();
   Alphabet alphabet;
   for (int row = 1; row <= kSymbolRows; ++row) alphabet[row] = Text(1, symbols.at(row - 1));
   return alphabet;
@@ -73,13 +73,14 @@ std::optional<Alphabet> AlphabetFromOption(const std::string& option) {
 }
 
 AlphabetParse ParseAlphabetFile(std::string_view utf8) {
-  const Utf8DecodeResult decoded = DecodeUtf8(utf8);
-  if (!decoded.ok) {
-    return {std::nullopt, "not valid UTF-8 at byte offset " + std::to_string(decoded.error_offset)};
+  const Expected<Text> decoded = DecodeUtf8(utf8);
+  if (!decoded) {
+    return {std::nullopt,
+            "not valid UTF-8 at byte offset " + std::to_string(*decoded.error().where)};
   }
   Text symbols;
-  for (std::size_t i = 0; i < decoded.text.size(); ++i) {
-    const char32_t c = decoded.text[i];
+  for (std::size_t i = 0; i < decoded->size(); ++i) {
+    const char32_t c = (*decoded)[i];
     if (IsLineBreak(c) || (i == 0 && c == kByteOrderMark)) continue;
     symbols.push_back(c);
   }
@@ -106,11 +107,12 @@ AlphabetParse ParseAlphabetFile(std::string_view utf8) {
 }
 
 CodeCharsParse ParseCodeChars(std::string_view utf8) {
-  const Utf8DecodeResult decoded = DecodeUtf8(utf8);
-  if (!decoded.ok) {
-    return {std::nullopt, "not valid UTF-8 at byte offset " + std::to_string(decoded.error_offset)};
+  const Expected<Text> decoded = DecodeUtf8(utf8);
+  if (!decoded) {
+    return {std::nullopt,
+            "not valid UTF-8 at byte offset " + std::to_string(*decoded.error().where)};
   }
-  const Text& characters = decoded.text;
+  const Text& characters = *decoded;
   for (const char32_t c : characters) {
     if (IsLineBreak(c)) return {std::nullopt, "a line break would split the encoded lines"};
     if (c == kByteOrderMark) {

@@ -82,7 +82,7 @@ ExitStatus JudgeKeyForUse(const std::filesystem::path& directory, const KeyReadi
   if (!refusals.empty()) {
     for (const KeyProblem& problem : refusals) ReportError(problem.description);
     ReportError("nothing done; " + NextStep(directory, refusals, false));
-    return ExitStatus::kKeyProblem;
+    return ExitStatus::kKeyOrOutputProblem;
   }
   if (const std::size_t count = CheckKey(reading.key).size(); count > 0) {
     ReportError("warning: the key is not sound (" + std::to_string(count) +
@@ -90,6 +90,25 @@ ExitStatus JudgeKeyForUse(const std::filesystem::path& directory, const KeyReadi
                 " lists them");
   }
   return ExitStatus::kOk;
+}
+
+KeyWriteOptions ReportingKeyWrite(const std::filesystem::path& directory, bool force) {
+  KeyWriteOptions options;
+  options.permissions = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+  options.replace = force;
+  const std::string where = PathToUtf8(directory);
+  options.wait.waiting = [where] {
+    ReportError("waiting for another keygen or build to finish writing to " + where);
+  };
+  options.cleaned_up = [where](const LeftoverCleanup& cleanup) {
+    if (cleanup.removed > 0) {
+      ReportError("removed " + std::to_string(cleanup.removed) +
+                  " temporary file(s) that an interrupted keygen or build left in " + where +
+                  " (parts of libraries, or copies of libraries that are here)");
+    }
+    for (const Leftover& leftover : cleanup.kept) ReportError("kept " + LeftoverNote(leftover));
+  };
+  return options;
 }
 
 }  // namespace homofon::cli

@@ -16,7 +16,7 @@ namespace homofon::cli {
 // that did not open, is damaged, looks swapped, belongs to another key than
 // its partner or changed since it was written would turn a message into
 // empty or wrong lines, so that is refused (each reason on standard error,
-// with the next step; kKeyProblem). Entries that are merely unsound get one
+// with the next step; kKeyOrOutputProblem). Entries that are merely unsound get one
 // warning line and kOk.
 ExitStatus JudgeKeyForUse(const std::filesystem::path& directory, const KeyReading& reading);
 
@@ -31,5 +31,11 @@ std::string NextStep(const std::filesystem::path& directory,
 // What a leftover of an interrupted keygen or build is and what to do with
 // it, in one line that starts with its file name.
 std::string LeftoverNote(const Leftover& leftover);
+
+// How keygen and build write a key into `directory`: readable and writable
+// by the owner only, existing libraries (which may hold the only copy of a
+// secret key) replaced only with `force`, and on standard error why the
+// writer waits and what it did with an interrupted writer's leftovers.
+KeyWriteOptions ReportingKeyWrite(const std::filesystem::path& directory, bool force);
 
 }  // namespace homofon::cli

@@ -7,7 +7,7 @@
 
 #include "cli/command_support.h"
 #include "cli/key_material.h"
-#include "cli/key_writing.h"
+#include "cli/key_trust.h"
 #include "core/key/key_text.h"
 #include "core/platform/library_access.h"
 #include "core/text/utf8_path.h"
@@ -41,9 +41,10 @@ ExitStatus RunKeygen(const KeygenOptions& options) {
   key.code_table = DrawCodeTable(*code_chars.characters, random);
 
   const std::filesystem::path directory = KeyDirectory(options.key);
-  if (const ExitStatus written = WriteKey(directory, key, options.force);
-      written != ExitStatus::kOk) {
-    return written;
+  if (const Expected<void> written =
+          WriteKey(directory, key, ReportingKeyWrite(directory, options.force));
+      !written) {
+    return ReportFailure(written.error());
   }
   std::cout << "new key written to " << PathToUtf8(directory)
             << ", fingerprint: " << KeyFingerprint(key) << '\n';

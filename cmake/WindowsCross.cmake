@@ -16,7 +16,10 @@ FetchContent_Declare(GTest SOURCE_DIR /usr/src/googletest OVERRIDE_FIND_PACKAGE)
 # the same target with only CLI11's own headers.
 FetchContent_Declare(CLI11 SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/cli11 OVERRIDE_FIND_PACKAGE)
 
-FetchContent_MakeAvailable(GTest CLI11)
+# tl::expected, header-only too, the same way (cmake/expected).
+FetchContent_Declare(tl-expected SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR}/expected OVERRIDE_FIND_PACKAGE)
+
+FetchContent_MakeAvailable(GTest CLI11 tl-expected)
 
 if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(HOMOFON_WINE NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)

@@ -10,16 +10,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const homofon::KeyParseResult parsed = homofon::ParseKeyText(text);
-  if (!parsed.ok) {
-    if (parsed.error_line == 0 || parsed.error.empty()) std::abort();
+  const homofon::Expected<homofon::Key> parsed = homofon::ParseKeyText(text);
+  if (!parsed) {
+    if (parsed.error().where.value_or(0) == 0 || parsed.error().message.empty()) std::abort();
     return 0;
   }
-  const std::string formatted = homofon::FormatKeyText(parsed.key);
-  const homofon::KeyParseResult again = homofon::ParseKeyText(formatted);
-  if (!again.ok) std::abort();
-  if (again.key.alphabet != parsed.key.alphabet) std::abort();
-  if (again.key.code_table != parsed.key.code_table) std::abort();
-  if (homofon::FormatKeyText(again.key) != formatted) std::abort();
+  const std::string formatted = homofon::FormatKeyText(*parsed);
+  const homofon::Expected<homofon::Key> again = homofon::ParseKeyText(formatted);
+  if (!again) std::abort();
+  if (again->alphabet != parsed->alphabet) std::abort();
+  if (again->code_table != parsed->code_table) std::abort();
+  if (homofon::FormatKeyText(*again) != formatted) std::abort();
   return 0;
 }

@@ -10,15 +10,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const homofon::Utf8DecodeResult result = homofon::DecodeUtf8(bytes);
-  if (result.ok) {
-    if (homofon::EncodeUtf8(result.text) != bytes) std::abort();
-    if (homofon::DecodeUtf16(homofon::EncodeUtf16(result.text)) != result.text) std::abort();
+  const homofon::Expected<homofon::Text> result = homofon::DecodeUtf8(bytes);
+  if (result) {
+    if (homofon::EncodeUtf8(*result) != bytes) std::abort();
+    if (homofon::DecodeUtf16(homofon::EncodeUtf16(*result)) != *result) std::abort();
     return 0;
   }
-  if (result.error_offset >= size) std::abort();
-  const homofon::Utf8DecodeResult prefix =
-      homofon::DecodeUtf8(bytes.substr(0, result.error_offset));
-  if (!prefix.ok || prefix.text != result.text) std::abort();
+  if (!result.error().where || *result.error().where >= size) std::abort();
+  const homofon::Expected<homofon::Text> prefix =
+      homofon::DecodeUtf8(bytes.substr(0, *result.error().where));
+  if (!prefix) std::abort();
   return 0;
 }

@@ -6,9 +6,9 @@
 #include <iostream>
 #include <iterator>
 #include <string>
-#include <system_error>
 
 #include "core/key/key.h"
+#include "core/key/key_store.h"
 #include "core/key/key_text.h"
 
 int main(int argc, char** argv) {
@@ -23,19 +23,21 @@ int main(int argc, char** argv) {
     std::cerr << key_file.string() << ": cannot be read\n";
     return 1;
   }
-  const homofon::KeyParseResult parsed = homofon::ParseKeyText(text);
-  if (!parsed.ok) {
-    std::cerr << key_file.string() << ":" << parsed.error_line << ": " << parsed.error << "\n";
+  const homofon::Expected<homofon::Key> parsed = homofon::ParseKeyText(text);
+  if (!parsed) {
+    std::cerr << key_file.string() << ":" << *parsed.error().where << ": " << parsed.error().message
+              << "\n";
     return 1;
   }
   // The libraries are installed beside the programs, which only read them.
   using std::filesystem::perms;
-  const perms mode =
+  homofon::KeyWriteOptions options;
+  options.permissions =
       perms::owner_read | perms::owner_write | perms::group_read | perms::others_read;
-  try {
-    homofon::WriteKeyLibraries(argv[2], parsed.key, mode);
-  } catch (const std::system_error& error) {
-    std::cerr << "make_key_libraries: " << error.what() << "\n";
+  options.replace = true;
+  if (const homofon::Expected<void> written = homofon::WriteKey(argv[2], *parsed, options);
+      !written) {
+    std::cerr << "make_key_libraries: " << written.error().message << "\n";
     return 1;
   }
   return 0;

@@ -22,7 +22,8 @@ file(GLOB_RECURSE outside LIST_DIRECTORIES false
   ${SOURCE_DIR}/tests/attack/*.h ${SOURCE_DIR}/tests/attack/*.cpp
   ${SOURCE_DIR}/tests/ui/*.h ${SOURCE_DIR}/tests/ui/*.cpp
   ${SOURCE_DIR}/tests/win/*.h ${SOURCE_DIR}/tests/win/*.cpp)
-file(GLOB public_core_headers ${SOURCE_DIR}/core/cipher/*.h ${SOURCE_DIR}/core/key/*.h
+file(GLOB public_core_headers ${SOURCE_DIR}/core/cipher/*.h ${SOURCE_DIR}/core/error/*.h
+     ${SOURCE_DIR}/core/key/*.h
      ${SOURCE_DIR}/core/text/*.h ${SOURCE_DIR}/core/platform/*.h)
 
 set(violations "")

@@ -14,11 +14,15 @@ namespace {
 Text DecodeLeniently(std::string_view bytes) {
   Text text;
   while (!bytes.empty()) {
-    Utf8DecodeResult decoded = DecodeUtf8(bytes);
-    text += decoded.text;
-    if (decoded.ok) break;
+    const Expected<Text> decoded = DecodeUtf8(bytes);
+    if (decoded) {
+      text += *decoded;
+      break;
+    }
+    const std::size_t invalid = *decoded.error().where;
+    text += DecodeUtf8(bytes.substr(0, invalid)).value();
     text += kReplacementCharacter;
-    bytes.remove_prefix(decoded.error_offset + 1);
+    bytes.remove_prefix(invalid + 1);
   }
   return text;
 }

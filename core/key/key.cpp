@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <chrono>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "core/key/key.h"
-#include "core/key/key_store.h"
 
 namespace homofon {
 
@@ -60,14 +58,6 @@ KeyReading ReadKey(const std::filesystem::path& directory) {
     reading = ReadKeyOnce(directory);
   }
   return reading;
-}
-
-void WriteKeyLibraries(const std::filesystem::path& directory, const Key& key,
-                       std::filesystem::perms permissions) {
-  const KeyWriteResult result = WriteKeyPair(directory, key, permissions, /*replace=*/true);
-  if (result.outcome != KeyWriteOutcome::kWritten) {
-    throw std::system_error(std::make_error_code(std::errc::io_error), result.error);
-  }
 }
 
 }  // namespace homofon

@@ -48,10 +48,4 @@ KeyReading ReadKey(const std::filesystem::path& directory);
 // runs.
 void SetKeyReadHook(std::function<void()> hook);
 
-// Writes "AlfabetDLL.dll" and "ListaKodowDL.dll" into `directory` as one
-// pair (see WriteKeyPair in key_store.h), replacing any there, with the given
-// permissions. Throws std::system_error on failure.
-void WriteKeyLibraries(const std::filesystem::path& directory, const Key& key,
-                       std::filesystem::perms permissions);
-
 }  // namespace homofon

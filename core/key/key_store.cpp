@@ -14,6 +14,7 @@
 #include "core/platform/file_steps.h"
 #include "core/platform/interrupt_undo.h"
 #include "core/platform/random_bytes.h"
+#include "core/text/utf8_path.h"
 
 namespace homofon {
 namespace {
@@ -114,16 +115,145 @@ constexpr std::size_t kInstallSlot = 0;  // + library index
 constexpr std::size_t kKeptSlot = 2;     // + library index
 
 // Removes the leftovers in `directory` but those that are the only copy here
-// of a library (of a key someone may still need), which it names in `result`.
-void ClearLeftovers(const fs::path& directory, KeyWriteResult& result) {
-  result.kept_leftovers.clear();
+// of a library (of a key someone may still need), which it names in
+// `cleanup`.
+void ClearLeftovers(const fs::path& directory, LeftoverCleanup& cleanup) {
+  cleanup.kept.clear();
   for (const Leftover& leftover : FindLeftovers(directory)) {
     if (leftover.only_copy) {
-      result.kept_leftovers.push_back(leftover);
+      cleanup.kept.push_back(leftover);
     } else if (platform::RemoveFile(leftover.file)) {
-      ++result.removed_leftovers;
+      ++cleanup.removed;
     }
   }
+}
+
+// Why nothing was written: the libraries named in `existing` stood in the way.
+Error Refusal(const fs::path& directory, const std::vector<std::string>& existing) {
+  const std::string where = PathToUtf8(directory);
+  if (existing.size() == 1) {
+    // Half a pair: nothing can print or use it, so "keep a copy" is no step
+    // to give.
+    return Error{ErrorKind::kKey,
+                 where + " holds " + existing.front() +
+                     " without its partner; nothing written. homofon-cli check --key " + where +
+                     " names any whole copy of the other library that an interrupted keygen or "
+                     "build left; add --force to replace it with a new key",
+                 std::nullopt};
+  }
+  std::string names = existing.empty() ? "key libraries" : existing.front();
+  if (existing.size() == 2) names += " and " + existing.back();
+  return Error{ErrorKind::kKey,
+               where + " already holds " + names +
+                   "; nothing written. They may hold the only copy of a key: keep a copy "
+                   "(homofon-cli show --key " +
+                   where + " > FILE), then add --force to replace them",
+               std::nullopt};
+}
+
+// A step that failed, with the system's reason: the pair in the directory is as it was.
+tl::unexpected<Error> WriteFailure(const fs::path& directory, const std::string& why) {
+  return Fail(ErrorKind::kOutput, "cannot write the key to " + PathToUtf8(directory) + ": " + why +
+                                      "; nothing was changed");
+}
+
+// The pair written as WriteKey says; `cleanup` and `cleaned` say what was
+// done with leftovers, also when the write then fails.
+Expected<void> WritePair(const fs::path& directory, const Key& key, const KeyWriteOptions& options,
+                         LeftoverCleanup& cleanup, bool& cleaned) {
+  const std::array<std::vector<std::uint8_t>, 2> images = {LibraryImage(key, true),
+                                                           LibraryImage(key, false)};
+  const bool replace = options.replace;
+  std::vector<std::string> existing;
+  try {
+    std::error_code error;
+    if (fs::create_directories(directory, error)) {
+      fs::permissions(directory, fs::perms::owner_all, error);
+    }
+    if (error) throw std::system_error(error, "cannot make the directory " + directory.string());
+    if (!fs::is_directory(directory, error)) {
+      throw std::system_error(std::make_error_code(std::errc::not_a_directory),
+                              "cannot write into " + directory.string());
+    }
+    const platform::DirectoryLock lock =
+        platform::DirectoryLock::Acquire(directory, options.wait.limit, options.wait.waiting);
+
+    std::array<bool, 2> existed{};
+    for (std::size_t i = 0; i < kLibraries.size(); ++i) {
+      existed[i] = Exists(directory / kLibraries[i]);
+      if (existed[i]) existing.emplace_back(kLibraries[i]);
+    }
+    if (!replace && !existing.empty()) return tl::unexpected(Refusal(directory, existing));
+    // Under the lock no other writer is midway, so every temporary file here
+    // is a leftover.
+    cleaned = true;
+    ClearLeftovers(directory, cleanup);
+
+    platform::InterruptUndo undo;
+    try {
+      std::array<fs::path, 2> temporaries;
+      for (std::size_t i = 0; i < kLibraries.size(); ++i) {
+        Step(KeyWriteStep::kCreate, kLibraries[i]);
+        auto [file, name] = CreateTemporary(directory, kLibraries[i], options.permissions);
+        temporaries[i] = name;
+        undo.SetRemove(kInstallSlot + i, name);
+        Step(KeyWriteStep::kWrite, kLibraries[i]);
+        file.Write(images[i]);
+        Step(KeyWriteStep::kFlush, kLibraries[i]);
+        file.FlushAndClose();
+      }
+      std::array<fs::path, 2> kept;
+      for (std::size_t i = 0; i < kLibraries.size(); ++i) {
+        if (!existed[i]) continue;
+        Step(KeyWriteStep::kKeepOld, kLibraries[i]);
+        kept[i] = TemporaryName(directory, kLibraries[i]);
+        undo.SetRemove(kKeptSlot + i, kept[i]);
+        platform::KeepCopy(directory / kLibraries[i], kept[i]);
+      }
+      for (std::size_t i = 0; i < kLibraries.size(); ++i) {
+        Step(KeyWriteStep::kInstall, kLibraries[i]);
+        const fs::path target = directory / kLibraries[i];
+        // The rename and the slot that takes it back change together.
+        const platform::InterruptUndo::Hold hold;
+        if (existed[i]) {
+          platform::RenameReplacing(temporaries[i], target);
+          undo.SetRestore(kInstallSlot + i, kept[i], target);
+        } else {
+          try {
+            platform::RenameNoReplace(temporaries[i], target);
+          } catch (const std::system_error& error) {
+            if (error.code() == std::errc::file_exists) existing.emplace_back(kLibraries[i]);
+            throw;
+          }
+          undo.SetRemove(kInstallSlot + i, target);
+        }
+      }
+      Step(KeyWriteStep::kSyncDirectory, {});
+      platform::SyncDirectory(directory);
+      {
+        const platform::InterruptUndo::Hold hold;
+        undo.Clear(kInstallSlot);
+        undo.Clear(kInstallSlot + 1);
+      }
+      undo.Undo();  // only the kept old files are left to remove
+    } catch (...) {
+      undo.Undo();
+      platform::SyncDirectory(directory);
+      throw;
+    }
+    // The new pair changes what the kept files are to it: one of the new key
+    // is now a spare copy, and none makes a pair whole any more.
+    if (!cleanup.kept.empty()) ClearLeftovers(directory, cleanup);
+  } catch (const std::system_error& error) {
+    if (error.code() == std::errc::file_exists && !replace && !existing.empty()) {
+      // A writer that does not take the lock got there first.
+      return tl::unexpected(Refusal(directory, existing));
+    }
+    return WriteFailure(directory, error.what());
+  } catch (const std::exception& error) {
+    return WriteFailure(directory, error.what());
+  }
+  return {};
 }
 
 }  // namespace
@@ -159,108 +289,12 @@ std::vector<Leftover> FindLeftovers(const fs::path& directory) {
   return found;
 }
 
-KeyWriteResult WriteKeyPair(const fs::path& directory, const Key& key, fs::perms permissions,
-                            bool replace, const WriterWait& wait) {
-  KeyWriteResult result;
-  const std::array<std::vector<std::uint8_t>, 2> images = {LibraryImage(key, true),
-                                                           LibraryImage(key, false)};
-  try {
-    std::error_code error;
-    if (fs::create_directories(directory, error)) {
-      fs::permissions(directory, fs::perms::owner_all, error);
-    }
-    if (error) throw std::system_error(error, "cannot make the directory " + directory.string());
-    if (!fs::is_directory(directory, error)) {
-      throw std::system_error(std::make_error_code(std::errc::not_a_directory),
-                              "cannot write into " + directory.string());
-    }
-    const platform::DirectoryLock lock =
-        platform::DirectoryLock::Acquire(directory, wait.limit, wait.waiting);
-
-    std::array<bool, 2> existed{};
-    for (std::size_t i = 0; i < kLibraries.size(); ++i) {
-      existed[i] = Exists(directory / kLibraries[i]);
-      if (existed[i]) result.existing.emplace_back(kLibraries[i]);
-    }
-    if (!replace && !result.existing.empty()) {
-      result.outcome = KeyWriteOutcome::kLibrariesExist;
-      return result;
-    }
-    // Under the lock no other writer is midway, so every temporary file here
-    // is a leftover.
-    ClearLeftovers(directory, result);
-
-    platform::InterruptUndo undo;
-    try {
-      std::array<fs::path, 2> temporaries;
-      for (std::size_t i = 0; i < kLibraries.size(); ++i) {
-        Step(KeyWriteStep::kCreate, kLibraries[i]);
-        auto [file, name] = CreateTemporary(directory, kLibraries[i], permissions);
-        temporaries[i] = name;
-        undo.SetRemove(kInstallSlot + i, name);
-        Step(KeyWriteStep::kWrite, kLibraries[i]);
-        file.Write(images[i]);
-        Step(KeyWriteStep::kFlush, kLibraries[i]);
-        file.FlushAndClose();
-      }
-      std::array<fs::path, 2> kept;
-      for (std::size_t i = 0; i < kLibraries.size(); ++i) {
-        if (!existed[i]) continue;
-        Step(KeyWriteStep::kKeepOld, kLibraries[i]);
-        kept[i] = TemporaryName(directory, kLibraries[i]);
-        undo.SetRemove(kKeptSlot + i, kept[i]);
-        platform::KeepCopy(directory / kLibraries[i], kept[i]);
-      }
-      for (std::size_t i = 0; i < kLibraries.size(); ++i) {
-        Step(KeyWriteStep::kInstall, kLibraries[i]);
-        const fs::path target = directory / kLibraries[i];
-        // The rename and the slot that takes it back change together.
-        const platform::InterruptUndo::Hold hold;
-        if (existed[i]) {
-          platform::RenameReplacing(temporaries[i], target);
-          undo.SetRestore(kInstallSlot + i, kept[i], target);
-        } else {
-          try {
-            platform::RenameNoReplace(temporaries[i], target);
-          } catch (const std::system_error& error) {
-            if (error.code() == std::errc::file_exists) result.existing.emplace_back(kLibraries[i]);
-            throw;
-          }
-          undo.SetRemove(kInstallSlot + i, target);
-        }
-      }
-      Step(KeyWriteStep::kSyncDirectory, {});
-      platform::SyncDirectory(directory);
-      {
-        const platform::InterruptUndo::Hold hold;
-        undo.Clear(kInstallSlot);
-        undo.Clear(kInstallSlot + 1);
-      }
-      undo.Undo();  // only the kept old files are left to remove
-    } catch (...) {
-      undo.Undo();
-      platform::SyncDirectory(directory);
-      throw;
-    }
-    // The new pair changes what the kept files are to it: one of the new key
-    // is now a spare copy, and none makes a pair whole any more.
-    if (!result.kept_leftovers.empty()) ClearLeftovers(directory, result);
-  } catch (const std::system_error& error) {
-    if (error.code() == std::errc::file_exists && !replace && !result.existing.empty()) {
-      // A writer that does not take the lock got there first.
-      result.outcome = KeyWriteOutcome::kLibrariesExist;
-      return result;
-    }
-    result.outcome = KeyWriteOutcome::kFailed;
-    result.error = error.what();
-    return result;
-  } catch (const std::exception& error) {
-    result.outcome = KeyWriteOutcome::kFailed;
-    result.error = error.what();
-    return result;
-  }
-  result.outcome = KeyWriteOutcome::kWritten;
-  return result;
+Expected<void> WriteKey(const fs::path& directory, const Key& key, const KeyWriteOptions& options) {
+  LeftoverCleanup cleanup;
+  bool cleaned = false;
+  Expected<void> written = WritePair(directory, key, options, cleanup, cleaned);
+  if (cleaned && options.cleaned_up) options.cleaned_up(cleanup);
+  return written;
 }
 
 }  // namespace homofon

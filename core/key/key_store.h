@@ -9,18 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error/error.h"
 #include "core/key/key.h"
 
 // Writing a key's two libraries as one: a directory holds the old pair or the
 // new pair, and a pair that a machine crash still mixes is told apart by the
 // pair mark that both libraries carry.
 namespace homofon {
-
-enum class KeyWriteOutcome {
-  kWritten,
-  kLibrariesExist,  // not replaced without `replace`; nothing changed
-  kFailed,          // nothing changed, `error` says why
-};
 
 // A temporary file that a writer interrupted without a chance to clean up (a
 // kill, a power cut) left in a key directory: a new library not yet in place,
@@ -39,12 +34,10 @@ struct Leftover {
   bool completes_pair = false;
 };
 
-struct KeyWriteResult {
-  KeyWriteOutcome outcome = KeyWriteOutcome::kFailed;
-  std::vector<std::string> existing;     // the libraries that stood in the way
-  std::string error;                     // the step that failed and the system's reason
-  std::size_t removed_leftovers = 0;     // parts or spare copies an interrupted run left, removed
-  std::vector<Leftover> kept_leftovers;  // only copies an interrupted run left, kept
+// What a writer that went ahead did with what interrupted writers left.
+struct LeftoverCleanup {
+  std::size_t removed = 0;     // parts or spare copies, removed
+  std::vector<Leftover> kept;  // only copies, kept
 };
 
 // How a writer waits for another writer of the same directory: at most
@@ -55,23 +48,36 @@ struct WriterWait {
   std::function<void()> waiting;
 };
 
+struct KeyWriteOptions {
+  // Of the two libraries.
+  std::filesystem::perms permissions =
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+  // Whether libraries already in the directory are replaced.
+  bool replace = false;
+  WriterWait wait;
+  // Told what was removed and kept of what interrupted writers left, once the
+  // writer has gone ahead (whether the pair is then written or not).
+  std::function<void(const LeftoverCleanup&)> cleaned_up;
+};
+
 // Writes "AlfabetDLL.dll" and "ListaKodowDL.dll" of `key` into `directory`
-// (made, owner-only, when missing), each holding the key's fingerprint as its
-// pair mark. Writers of one directory take turns, each waiting for the one
-// before it as `wait` says; a lock that cannot be taken for any other reason
-// is a failure at once. Both libraries are written and flushed before either
-// takes its place. Without `replace`, a library already there is never
-// replaced (and nothing in the directory changes), and the final rename
-// itself refuses one that appears meanwhile; with `replace`, the old files
-// are kept until both new ones are in place and put back if the second
-// cannot be. A writer that goes ahead first removes what an interrupted
-// writer left, except a whole library that is the only copy of its kind
-// here (see Leftover), which stays and is named in the result. SIGINT,
-// SIGTERM and SIGHUP in the middle take back what was done before the
-// program ends.
-KeyWriteResult WriteKeyPair(const std::filesystem::path& directory, const Key& key,
-                            std::filesystem::perms permissions, bool replace,
-                            const WriterWait& wait = {});
+// (made, owner-only, when missing) as one pair, each holding the key's
+// fingerprint as its pair mark. Writers of one directory take turns, each
+// waiting for the one before it as `options.wait` says; a lock that cannot be
+// taken for any other reason is a failure at once. Both libraries are written
+// and flushed before either takes its place. Without `options.replace`, a
+// library already there is never replaced (and nothing in the directory
+// changes): the error (kKey) names the libraries that stood in the way, and
+// the final rename itself refuses one that appears meanwhile. With it, the
+// old files are kept until both new ones are in place and put back if the
+// second cannot be. Any other failure (kOutput) names the step and the
+// system's reason, and leaves the directory's pair as it was. A writer that
+// goes ahead first removes what an interrupted writer left, except a whole
+// library that is the only copy of its kind here (see Leftover), which stays
+// and is told to `options.cleaned_up`. SIGINT, SIGTERM and SIGHUP in the
+// middle take back what was done before the program ends.
+Expected<void> WriteKey(const std::filesystem::path& directory, const Key& key,
+                        const KeyWriteOptions& options = {});
 
 // The temporary files in `directory` that an interrupted writer left, each
 // with what it holds.

@@ -62,12 +62,12 @@ std::optional<Text> Unescape(TextView field, std::size_t field_index, std::strin
 // Parses one line (without its line break) into row `row` of the key.
 bool ParseRow(std::string_view line, std::size_t line_offset, int row, Key& key,
               std::string& error) {
-  const Utf8DecodeResult decoded = DecodeUtf8(line);
-  if (!decoded.ok) {
-    error = "invalid UTF-8 at byte offset " + std::to_string(line_offset + decoded.error_offset);
+  const Expected<Text> decoded = DecodeUtf8(line);
+  if (!decoded) {
+    error = "invalid UTF-8 at byte offset " + std::to_string(line_offset + *decoded.error().where);
     return false;
   }
-  const Text& text = decoded.text;
+  const Text& text = *decoded;
   if (text.find(U'\r') != Text::npos) {
     error = "a carriage return inside the line (write \\r for one in an entry)";
     return false;
@@ -97,18 +97,14 @@ bool ParseRow(std::string_view line, std::size_t line_offset, int row, Key& key,
   return true;
 }
 
-KeyParseResult Failure(std::size_t line, std::string error) {
-  KeyParseResult result;
-  result.ok = false;
-  result.error_line = line;
-  result.error = std::move(error);
-  return result;
+tl::unexpected<Error> Failure(std::size_t line, std::string error) {
+  return Fail(ErrorKind::kInput, std::move(error), line);
 }
 
 }  // namespace
 
-KeyParseResult ParseKeyText(std::string_view utf8) {
-  KeyParseResult result;
+Expected<Key> ParseKeyText(std::string_view utf8) {
+  Key key;
   // Editors on Windows like to start UTF-8 files with a byte order mark; it is
   // not part of the first symbol.
   std::size_t offset = utf8.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
@@ -124,7 +120,7 @@ KeyParseResult ParseKeyText(std::string_view utf8) {
     std::string_view line = utf8.substr(offset, end - offset);
     if (line.ends_with('\r')) line.remove_suffix(1);
     std::string error;
-    if (!ParseRow(line, offset, rows + 1, result.key, error)) {
+    if (!ParseRow(line, offset, rows + 1, key, error)) {
       return Failure(line_number, std::move(error));
     }
     ++rows;
@@ -135,7 +131,7 @@ KeyParseResult ParseKeyText(std::string_view utf8) {
         static_cast<std::size_t>(rows) + 1,
         "too few lines: " + std::to_string(rows) + " rows where a key has 94, one per symbol row");
   }
-  return result;
+  return key;
 }
 
 Text EscapeKeyEntry(TextView entry) {

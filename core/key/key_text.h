@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/error/error.h"
 #include "core/key/key.h"
 #include "core/text/text.h"
 
@@ -12,14 +13,9 @@ namespace homofon {
 
 // Key text: UTF-8, one line per symbol row in row order,
 // "symbol TAB code TAB code TAB code", with the escapes \t \n \r \\ and \0.
-struct KeyParseResult {
-  Key key;
-  bool ok = true;
-  std::size_t error_line = 0;  // 1-based, when !ok
-  std::string error;           // what is wrong with that line, in words
-};
-
-KeyParseResult ParseKeyText(std::string_view utf8);
+// Text that is not a key is an error (kInput) whose `where` is the 1-based
+// line at fault and whose message says what is wrong with that line.
+Expected<Key> ParseKeyText(std::string_view utf8);
 std::string FormatKeyText(const Key& key);
 
 // One entry as key text writes it: tab, line feed, carriage return, NUL and

@@ -79,16 +79,14 @@ StringLibrary StringLibrary::Open(const std::filesystem::path& directory,
 }
 
 StringLibrary StringLibrary::Open(const std::filesystem::path& file) {
-  platform::ReadOnlyFile opened = platform::ReadOnlyFile::Open(file);
-  switch (opened.OpenStatus()) {
-    case platform::ReadOnlyFile::Status::kOpen:
-      break;
-    case platform::ReadOnlyFile::Status::kMissing:
-      return StringLibrary({LibraryStatus::kMissing, opened.Reason()}, nullptr);
-    case platform::ReadOnlyFile::Status::kUnreadable:
-      return StringLibrary({LibraryStatus::kUnreadable, opened.Reason()}, nullptr);
+  Expected<platform::ReadOnlyFile> opened = platform::ReadOnlyFile::Open(file);
+  if (!opened) {
+    const LibraryStatus status = opened.error().kind == ErrorKind::kMissing
+                                     ? LibraryStatus::kMissing
+                                     : LibraryStatus::kUnreadable;
+    return StringLibrary({status, std::move(opened.error().message)}, nullptr);
   }
-  return Read(std::make_unique<Image>(std::move(opened)));
+  return Read(std::make_unique<Image>(std::move(*opened)));
 }
 
 StringLibrary StringLibrary::FromBytes(std::span<const std::uint8_t> bytes) {
@@ -96,11 +94,11 @@ StringLibrary StringLibrary::FromBytes(std::span<const std::uint8_t> bytes) {
 }
 
 StringLibrary StringLibrary::Read(std::unique_ptr<Image> image) {
-  std::string why;
   LibraryFinding finding{LibraryStatus::kOpen, {}};
-  std::optional<pe::StringBlockIndex> blocks =
-      pe::FindStringBlocks(image->reader, why, &finding.damage);
-  if (!blocks) return StringLibrary({LibraryStatus::kMalformed, std::move(why)}, nullptr);
+  Expected<pe::StringBlockIndex> blocks = pe::FindStringBlocks(image->reader, &finding.damage);
+  if (!blocks) {
+    return StringLibrary({LibraryStatus::kMalformed, std::move(blocks.error().message)}, nullptr);
+  }
   image->blocks = std::move(*blocks);
   for (const auto& [id, location] : image->blocks) {
     if (id > kPreloadedBlocks) break;

@@ -54,39 +54,37 @@ struct Headers {
 };
 
 // Gives nothing, with `why` set to `reason`: the walk's way of failing.
-std::nullopt_t Fail(std::string& why, const char* reason) {
-  why = reason;
-  return std::nullopt;
-}
+// Why the file is no PE image with a string table, in words.
+tl::unexpected<Error> Malformed(const char* reason) { return Fail(ErrorKind::kInput, reason); }
 
-std::optional<Headers> ReadHeaders(const ImageReader& reader, std::string& why) {
+Expected<Headers> ReadHeaders(const ImageReader& reader) {
   std::uint16_t dos_magic = 0;
   std::uint32_t lfanew = 0;
   if (!ReadU16(reader, 0, dos_magic) || dos_magic != kDosMagic) {
-    return Fail(why, "it does not begin as a Windows library does (no MZ header)");
+    return Malformed("it does not begin as a Windows library does (no MZ header)");
   }
   if (!ReadU32(reader, kDosLfanewOffset, lfanew)) {
-    return Fail(why, "the file ends inside its MZ header");
+    return Malformed("the file ends inside its MZ header");
   }
   const std::uint64_t pe = lfanew;
   std::uint32_t signature = 0;
   std::uint8_t file_header[kFileHeaderSize];
   if (!ReadU32(reader, pe, signature)) {
-    return Fail(why, "its PE header would lie past the end of the file");
+    return Malformed("its PE header would lie past the end of the file");
   }
-  if (signature != kPeSignature) return Fail(why, "it has no PE signature where its header points");
+  if (signature != kPeSignature) return Malformed("it has no PE signature where its header points");
   if (!reader.Read(pe + 4, file_header, sizeof file_header)) {
-    return Fail(why, "the file ends inside its PE file header");
+    return Malformed("the file ends inside its PE file header");
   }
   const std::uint16_t section_count = LoadU16(file_header + kFileHeaderSectionCountOffset);
   const std::uint16_t optional_size = LoadU16(file_header + kFileHeaderOptionalSizeOffset);
-  if (section_count == 0) return Fail(why, "it has no sections");
-  if (section_count > kMaxSections) return Fail(why, "it claims more sections than Windows allows");
+  if (section_count == 0) return Malformed("it has no sections");
+  if (section_count > kMaxSections) return Malformed("it claims more sections than Windows allows");
 
   const std::uint64_t optional = pe + kOptionalHeaderOffset;
   std::uint16_t optional_magic = 0;
   if (!ReadU16(reader, optional, optional_magic)) {
-    return Fail(why, "the file ends before its optional header");
+    return Malformed("the file ends before its optional header");
   }
   std::uint32_t rva_count_offset = 0;
   std::uint32_t directories_offset = 0;
@@ -97,7 +95,7 @@ std::optional<Headers> ReadHeaders(const ImageReader& reader, std::string& why) 
     rva_count_offset = kRvaCountOffsetPe32Plus;
     directories_offset = kDataDirectoriesOffsetPe32Plus;
   } else {
-    return Fail(why, "its optional header is neither PE32 nor PE32+");
+    return Malformed("its optional header is neither PE32 nor PE32+");
   }
   // The resource entry must lie inside the optional header that the file
   // header declares, not merely inside the file.
@@ -109,13 +107,13 @@ std::optional<Headers> ReadHeaders(const ImageReader& reader, std::string& why) 
       !ReadU32(reader, optional + rva_count_offset, rva_count) ||
       rva_count <= kResourceDirectoryIndex ||
       !ReadU32(reader, optional + resource_entry, headers.resource_rva)) {
-    return Fail(why, "its optional header has no entry for resources");
+    return Malformed("its optional header has no entry for resources");
   }
-  if (headers.resource_rva == 0) return Fail(why, "it holds no resources");
+  if (headers.resource_rva == 0) return Malformed("it holds no resources");
 
   std::vector<std::uint8_t> table(std::size_t{section_count} * kSectionHeaderSize);
   if (!reader.Read(optional + optional_size, table.data(), table.size())) {
-    return Fail(why, "its section table runs past the end of the file");
+    return Malformed("its section table runs past the end of the file");
   }
   headers.sections.reserve(section_count);
   for (std::size_t i = 0; i < section_count; ++i) {
@@ -175,7 +173,7 @@ class ResourceTree {
     if (!reader_.Read(root_.offset + offset, header, sizeof header)) return std::nullopt;
     const std::uint64_t room = (root_.size - offset - kResourceTableSize) / kResourceEntrySize;
     const std::uint64_t claimed = std::uint64_t{LoadU16(header + kResourceNamedCountOffset)} +
-                                   LoadU16(header + kResourceIdCountOffset);
+                                  LoadU16(header + kResourceIdCountOffset);
     if (claimed > room) truncated_ = true;
     const std::uint32_t count = static_cast<std::uint32_t>(
         std::min<std::uint64_t>({claimed, kMaxDirectoryEntries, budget_, room}));
@@ -255,15 +253,14 @@ void ImageReader::Prefetch(std::uint64_t offset, std::uint64_t length) {
   }
 }
 
-std::optional<StringBlockIndex> FindStringBlocks(ImageReader& reader, std::string& why,
-                                                 std::vector<std::string>* damage) {
-  const std::optional<Headers> headers = ReadHeaders(reader, why);
-  if (!headers) return std::nullopt;
+Expected<StringBlockIndex> FindStringBlocks(ImageReader& reader, std::vector<std::string>* damage) {
+  const Expected<Headers> headers = ReadHeaders(reader);
+  if (!headers) return tl::unexpected(headers.error());
   const std::optional<BlockLocation> root =
       MapRva(headers->sections, headers->resource_rva, reader.FileSize());
-  if (!root) return Fail(why, "its resources lie outside every section");
+  if (!root) return Malformed("its resources lie outside every section");
   if (root->size < kResourceTableSize) {
-    return Fail(why, "its resource directory runs past the end of the file");
+    return Malformed("its resource directory runs past the end of the file");
   }
   reader.Prefetch(root->offset, root->size);
 
@@ -271,13 +268,13 @@ std::optional<StringBlockIndex> FindStringBlocks(ImageReader& reader, std::strin
   // deeper is ever followed, which is the depth limit.
   ResourceTree tree(reader, *root);
   const auto types = tree.Directory(0);
-  if (!types) return Fail(why, "its resource directory cannot be read");
+  if (!types) return Malformed("its resource directory cannot be read");
   const auto string_type = std::find_if(types->begin(), types->end(), [](const auto& entry) {
     return entry.name == kResourceTypeString && IsSubdirectory(entry);
   });
-  if (string_type == types->end()) return Fail(why, "it holds no string table");
+  if (string_type == types->end()) return Malformed("it holds no string table");
   const auto blocks = tree.Directory(SubdirectoryOffset(*string_type));
-  if (!blocks) return Fail(why, "the directory of its string table cannot be read");
+  if (!blocks) return Malformed("the directory of its string table cannot be read");
 
   StringBlockIndex index;
   for (const DirectoryEntry& block : *blocks) {

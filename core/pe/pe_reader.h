@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/error/error.h"
 #include "core/pe/pe_format.h"
 #include "core/platform/read_only_file.h"
 
@@ -23,7 +24,8 @@ namespace homofon::pe {
 // and keeps open, each checked against the size the file had when it was opened.
 class ImageReader {
  public:
-  explicit ImageReader(const platform::ReadOnlyFile& file) : file_(&file), file_size_(file.Size()) {}
+  explicit ImageReader(const platform::ReadOnlyFile& file)
+      : file_(&file), file_size_(file.Size()) {}
   // An image already in memory, which must outlive the reader.
   explicit ImageReader(std::span<const std::uint8_t> bytes)
       : file_size_(bytes.size()), memory_(bytes) {}
@@ -58,15 +60,15 @@ struct BlockLocation {
 // language id.
 using StringBlockIndex = std::map<std::uint32_t, BlockLocation>;
 
-// Finds the string blocks of the image. Empty optional when the file is not a
-// well-formed PE image or has no string table, and then `why` says what is
-// wrong in words ("its section table runs past the end of the file"). Reads at
-// most the headers, the section table and the resource tree, within fixed
-// limits. What of the string table is not well-formed but can be passed over
-// (a block outside the file or cut short by its end, a directory that claims
+// Finds the string blocks of the image. When the file is not a well-formed
+// PE image or has no string table, the error (kInput) says what is wrong in
+// words ("its section table runs past the end of the file"). Reads at most
+// the headers, the section table and the resource tree, within fixed limits.
+// What of the string table is not well-formed but can be passed over (a
+// block outside the file or cut short by its end, a directory that claims
 // more entries than it holds) is added to `damage`, in words, when given.
-std::optional<StringBlockIndex> FindStringBlocks(ImageReader& reader, std::string& why,
-                                                 std::vector<std::string>* damage = nullptr);
+Expected<StringBlockIndex> FindStringBlocks(ImageReader& reader,
+                                            std::vector<std::string>* damage = nullptr);
 
 // The 16 strings of a block, each as at most `max_units` UTF-16 units. A string
 // whose length runs past the block's bytes reads as empty, and so does every

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/error/error.h"
 #include "core/platform/interrupt_cleanup.h"
 #include "core/text/byte_sink.h"
 
@@ -60,19 +61,18 @@ inline constexpr const char* kOtherNamesRefusal =
 class ReplacementFile {
  public:
   // Creates the new file in OUT's directory, or opens OUT itself (or the
-  // standard stream it names) when it is written directly; on failure `error`
-  // says why.
-  static std::optional<ReplacementFile> Create(const std::filesystem::path& target,
-                                               std::string& error);
+  // standard stream it names) when it is written directly. The error (kOutput)
+  // says why not, as the reason alone: the caller names OUT.
+  static Expected<ReplacementFile> Create(const std::filesystem::path& target);
   ReplacementFile(ReplacementFile&& other) noexcept;
   ReplacementFile& operator=(ReplacementFile&&) = delete;
   ~ReplacementFile();
 
   int Descriptor() const { return fd_; }
   // Makes the written bytes OUT, with OUT's permissions when it existed (new
-  // files as the umask allows); on failure `error` says why and OUT is as it
-  // was. Written directly, OUT is only closed.
-  bool Commit(std::string& error);
+  // files as the umask allows); on failure (kOutput, the reason alone) OUT is
+  // as it was. Written directly, OUT is only closed.
+  Expected<void> Commit();
 
  private:
   ReplacementFile(std::filesystem::path target, std::filesystem::path temporary, int fd);

@@ -8,18 +8,13 @@
 namespace homofon::platform {
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : status_(other.status_),
-      handle_(std::exchange(other.handle_, kClosed)),
-      size_(std::exchange(other.size_, 0)),
-      reason_(std::move(other.reason_)) {}
+    : handle_(std::exchange(other.handle_, kClosed)), size_(std::exchange(other.size_, 0)) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   if (this != &other) {
     Close();
-    status_ = other.status_;
     handle_ = std::exchange(other.handle_, kClosed);
     size_ = std::exchange(other.size_, 0);
-    reason_ = std::move(other.reason_);
   }
   return *this;
 }

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <string>
-#include <utility>
+
+#include "core/error/error.h"
 
 namespace homofon::platform {
 
@@ -14,14 +14,12 @@ namespace homofon::platform {
 // never waits for a writer or a device. Closed when the object goes away.
 class ReadOnlyFile {
  public:
-  enum class Status {
-    kOpen,
-    kMissing,     // no such file, or a directory on the way is missing
-    kUnreadable,  // not a regular disk file, or it cannot be opened for reading
-  };
-
-  // Opens `file` exactly as named: no search path is applied.
-  static ReadOnlyFile Open(const std::filesystem::path& file);
+  // Opens `file` exactly as named: no search path is applied. The error says
+  // why not in words ("No such file or directory", "it is not a regular
+  // file"): kMissing when there is no such file or a directory on the way is
+  // missing, kSystem when it is not a regular disk file or cannot be opened
+  // for reading.
+  static Expected<ReadOnlyFile> Open(const std::filesystem::path& file);
 
   ReadOnlyFile(ReadOnlyFile&& other) noexcept;
   ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
@@ -29,17 +27,11 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
   ~ReadOnlyFile();
 
-  Status OpenStatus() const { return status_; }
-
-  // Why the file did not open, in words ("No such file or directory", "it is
-  // not a regular file"); empty when it is open.
-  const std::string& Reason() const { return reason_; }
-
-  // The file's size when it was opened; 0 unless it is open.
+  // The file's size when it was opened; 0 once moved from.
   std::uint64_t Size() const { return size_; }
 
-  // Fills `out` with the `length` bytes at `offset`. False when the file is
-  // not open, cannot be read, or ends before the last of them (it may have
+  // Fills `out` with the `length` bytes at `offset`. False when the file has
+  // been moved from, cannot be read, or ends before the last of them (it may have
   // shrunk since it was opened). Does not move any file position that another
   // reader of the same object depends on.
   bool ReadAt(std::uint64_t offset, void* out, std::size_t length) const;
@@ -49,14 +41,11 @@ class ReadOnlyFile {
   // Windows); -1 is the closed value on both.
   static constexpr std::intptr_t kClosed = -1;
 
-  ReadOnlyFile(Status status, std::intptr_t handle, std::uint64_t size, std::string reason = {})
-      : status_(status), handle_(handle), size_(size), reason_(std::move(reason)) {}
+  ReadOnlyFile(std::intptr_t handle, std::uint64_t size) : handle_(handle), size_(size) {}
   void Close() noexcept;
 
-  Status status_;
   std::intptr_t handle_;
   std::uint64_t size_;
-  std::string reason_;
 };
 
 }  // namespace homofon::platform

@@ -2,6 +2,7 @@
 #include "core/text/text.h"
 
 #include <algorithm>
+#include <string>
 
 namespace homofon {
 
@@ -11,15 +12,15 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
-Utf8DecodeResult DecodeUtf8(std::string_view bytes) {
-  Utf8DecodeResult result;
-  result.text.reserve(bytes.size());
+Expected<Text> DecodeUtf8(std::string_view bytes) {
+  Text text;
+  text.reserve(bytes.size());
   const std::size_t size = bytes.size();
   std::size_t i = 0;
   while (i < size) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
     if (lead < 0x80) {
-      result.text.push_back(lead);
+      text.push_back(lead);
       ++i;
       continue;
     }
@@ -27,14 +28,12 @@ Utf8DecodeResult DecodeUtf8(std::string_view bytes) {
     const Utf8Character character =
         ReadUtf8Character(reinterpret_cast<const unsigned char*>(bytes.data()) + i, size - i);
     if (character.length <= 0) {
-      result.ok = false;
-      result.error_offset = i;
-      return result;
+      return Fail(ErrorKind::kInput, "invalid UTF-8 at byte offset " + std::to_string(i), i);
     }
-    result.text.push_back(character.code_point);
+    text.push_back(character.code_point);
     i += static_cast<std::size_t>(character.length);
   }
-  return result;
+  return text;
 }
 
 Utf8Character ReadUtf8Character(const unsigned char* bytes, std::size_t available) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/error/error.h"
+
 namespace homofon {
 
 // A character is one Unicode code point; two texts are equal when they hold the
@@ -15,17 +17,10 @@ using TextView = std::u32string_view;
 
 inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
 
-struct Utf8DecodeResult {
-  Text text;
-  bool ok = true;
-  // Byte offset of the first invalid sequence when !ok; text then holds what
-  // came before it.
-  std::size_t error_offset = 0;
-};
-
 // Strict decoding: overlong forms, surrogates and values above U+10FFFF are
-// errors, reported by offset, never replaced.
-Utf8DecodeResult DecodeUtf8(std::string_view bytes);
+// errors, never replaced. The error (kInput) has the byte offset of the first
+// invalid sequence as its `where`; the bytes before it are valid UTF-8.
+Expected<Text> DecodeUtf8(std::string_view bytes);
 std::string EncodeUtf8(TextView text);
 
 // One character read from the front of UTF-8 bytes that may stop anywhere, as

@@ -24,10 +24,9 @@ std::string ReadAll(const std::string& name) {
 }
 
 LanguageModel LoadModel(const std::string& language) {
-  std::string error;
-  const std::optional<LanguageModel> model =
-      ParseModel(ReadAll(HOMOFON_BIN_DIR "/" + ModelFileName(language)), error);
-  if (!model) ADD_FAILURE() << language << " model: " << error;
+  const Expected<LanguageModel> model =
+      ParseModel(ReadAll(HOMOFON_BIN_DIR "/" + ModelFileName(language)));
+  if (!model) ADD_FAILURE() << language << " model: " << model.error().message;
   return model.value_or(LanguageModel{});
 }
 
@@ -50,14 +49,15 @@ TEST(LanguageModelTest, TheBuiltModelsReadBackAndADamagedOneIsRefused) {
     EXPECT_EQ(SerializeModel(model), ReadAll(HOMOFON_BIN_DIR "/" + ModelFileName(language)));
   }
   const std::string bytes = SerializeModel(LoadModel("en"));
-  std::string error;
-  EXPECT_FALSE(ParseModel(bytes.substr(0, bytes.size() - 1), error));
-  EXPECT_NE(error.find("checksum"), std::string::npos) << error;
+  const Expected<LanguageModel> cut = ParseModel(bytes.substr(0, bytes.size() - 1));
+  ASSERT_FALSE(cut.has_value());
+  EXPECT_NE(cut.error().message.find("checksum"), std::string::npos) << cut.error().message;
   std::string changed = bytes;
   changed[bytes.size() / 2] ^= 1;
-  EXPECT_FALSE(ParseModel(changed, error));
-  EXPECT_FALSE(ParseModel("MZ\x90", error));
-  EXPECT_EQ(error, "not a language model of this program");
+  EXPECT_FALSE(ParseModel(changed).has_value());
+  const Expected<LanguageModel> other = ParseModel("MZ\x90");
+  ASSERT_FALSE(other.has_value());
+  EXPECT_EQ(other.error().message, "not a language model of this program");
 }
 
 TEST(ReadCipherTextTest, TextThatNoKeyCouldHaveMadeIsRefused) {
@@ -109,7 +109,7 @@ TEST(ParseEffortTest, LevelsAndTimeBudgets) {
 // effort.
 TEST(AttackTest, ReadsHeldOutPolishUnderAFreshKey) {
   const std::vector<Text> lines =
-      MemoryLineList(DecodeUtf8(ReadAll(HOMOFON_HELD_OUT_DIR "/held-out-pl.txt")).text).Lines();
+      MemoryLineList(DecodeUtf8(ReadAll(HOMOFON_HELD_OUT_DIR "/held-out-pl.txt")).value()).Lines();
   ASSERT_GT(lines.size(), 1000u);
   MemoryLineList plain;
   std::size_t characters = 0;
@@ -135,7 +135,7 @@ TEST(AttackTest, ReadsHeldOutPolishUnderAFreshKey) {
   options.seed = 7;
   options.threads = 2;
   const AttackOutcome outcome = RunAttack(cipher.text, LoadModel("pl"), alphabet, options);
-  const Text reading = DecodeUtf8(outcome.readings.at(0)).text;
+  const Text reading = DecodeUtf8(outcome.readings.at(0)).value();
   const Text original = plain.ToText();
   ASSERT_EQ(reading.size(), original.size());
   std::size_t right = 0;

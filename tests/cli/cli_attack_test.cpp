@@ -81,7 +81,7 @@ TEST_F(CliAttackTest, TheReadingHoldsTheCrib) {
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_NE(run.out.find(crib), std::string::npos) << crib << "\n" << run.out;
   // A symbol for every group: as many characters as the line had.
-  EXPECT_EQ(DecodeUtf8(run.out).text.size(), line.size() + 1) << run.out;
+  EXPECT_EQ(DecodeUtf8(run.out).value().size(), line.size() + 1) << run.out;
   const CliRun nowhere =
       RunCli({"attack", "--crib", "aaaaaaaaaa", "--effort", "quick"}, encoded.out);
   EXPECT_EQ(nowhere.exit_status, 0) << nowhere.err;

@@ -117,7 +117,7 @@ TEST_F(CliCipherTest, BigInputEncodesAsOneCommandOverTheWholeText) {
   ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
 
   CipherState state;
-  const MemoryLineList source(DecodeUtf8(input).text);
+  const MemoryLineList source(DecodeUtf8(input).value());
   MemoryLineList target;
   EncodeCommand(state, key_->Path(), source, target);
   std::string expected;

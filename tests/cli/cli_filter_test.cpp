@@ -73,7 +73,7 @@ class CliFilterTest : public ::testing::Test {
  protected:
   CliFilterTest() {
     FillTestKey(key_.alphabet, key_.code_table);
-    WriteKeyLibraries(key_dir_.Path(), key_, fs::perms::owner_read | fs::perms::owner_write);
+    WriteTestKey(key_dir_.Path(), key_, fs::perms::owner_read | fs::perms::owner_write);
   }
 
   std::string Key() const { return key_dir_.Path().string(); }
@@ -101,7 +101,7 @@ TEST_F(CliFilterTest, FilesAreReadInTurnEachATextOfItsOwnWithTheDrawsRunningOn) 
   std::string expected;
   for (const std::string& text : {first, second}) {
     MemoryLineList target;
-    EncodeLines(key_.alphabet, key_.code_table, draw, MemoryLineList(DecodeUtf8(text).text),
+    EncodeLines(key_.alphabet, key_.code_table, draw, MemoryLineList(DecodeUtf8(text).value()),
                 target);
     expected += Joined(target);
   }
@@ -162,7 +162,7 @@ TEST_F(CliFilterTest, AFailedRunLeavesOutAsItWasAndNoFileBesideIt) {
 TEST_F(CliFilterTest, InputOutputAndKeyNamedInPolishAreFound) {
   const fs::path key = work_.Path() / fs::path(u8"Żółw — klucz");
   fs::create_directory(key);
-  WriteKeyLibraries(key, key_, fs::perms::owner_read | fs::perms::owner_write);
+  WriteTestKey(key, key_, fs::perms::owner_read | fs::perms::owner_write);
   const fs::path input = work_.Path() / fs::path(u8"źdźbło.txt");
   WriteBytes(input, "abc\n");
   const fs::path out = work_.Path() / fs::path(u8"wyjście — szyfr.txt");

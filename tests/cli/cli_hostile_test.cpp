@@ -21,7 +21,7 @@ TEST(CliHostileTest, EncodeAndDecodeRefuseAHostileLibraryAndNameIt) {
     for (const std::string_view library : {kAlphabetLibraryName, kCodeLibraryName}) {
       SCOPED_TRACE(std::string(hostile.name) + " as " + std::string(library));
       const TemporaryDirectory dir;
-      WriteKeyLibraries(dir.Path(), key, fs::perms(0600));
+      WriteTestKey(dir.Path(), key, fs::perms(0600));
       fs::remove(dir / library);
       ASSERT_TRUE(PlaceHostile(hostile.kind, dir / library));
       for (const char* command : {"encode", "decode"}) {

@@ -156,8 +156,8 @@ TEST(CliInProcessTest, EveryKeyCommandOpensEachLibraryExactlyOnce) {
   const TemporaryDirectory key;
   Key sound;
   testing::FillTestKey(sound.alphabet, sound.code_table);
-  WriteKeyLibraries(key.Path(), sound,
-                    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  testing::WriteTestKey(key.Path(), sound,
+                        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   const std::map<std::string, int> once{{"AlfabetDLL.dll", 1}, {"ListaKodowDL.dll", 1}};
   for (const char* command : {"check", "show", "encode", "decode"}) {
     OpenCounter counter(key.Path());

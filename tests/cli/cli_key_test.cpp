@@ -56,7 +56,7 @@ TEST(CliKeygenTest, MakesASoundKeyOfDistinctDigitCodesForTheNamedAlphabet) {
        DecodeUtf8(
            "!\"#$%&'()*+,-./"
            "0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~")
-           .text},
+           .value()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.alphabet_option.empty() ? "default" : "ascii");
@@ -75,13 +75,13 @@ TEST(CliKeygenTest, MakesASoundKeyOfDistinctDigitCodesForTheNamedAlphabet) {
     const CliRun show = RunCli({"show", "--key", key.Path().string()});
     ASSERT_EQ(show.exit_status, 0) << show.err;
     EXPECT_EQ(Split(show.out, '\n').size(), 94u);
-    const KeyParseResult parsed = ParseKeyText(show.out);
-    ASSERT_TRUE(parsed.ok) << parsed.error;
+    const Expected<Key> parsed = ParseKeyText(show.out);
+    ASSERT_TRUE(parsed.has_value()) << parsed.error().message;
     std::set<Text> codes;
     for (int row = 1; row <= kSymbolRows; ++row) {
-      EXPECT_EQ(parsed.key.alphabet[row], Text(1, c.symbols.at(row - 1)));
+      EXPECT_EQ(parsed->alphabet[row], Text(1, c.symbols.at(row - 1)));
       for (int column = 1; column <= kCodeColumns; ++column) {
-        const Text& code = parsed.key.code_table[row][column];
+        const Text& code = parsed->code_table[row][column];
         EXPECT_EQ(code.size(), 3u);
         EXPECT_EQ(code.find_first_not_of(U"0123456789"), Text::npos) << EncodeUtf8(code);
         codes.insert(code);
@@ -117,7 +117,7 @@ TEST(CliKeygenTest, UsesTheGivenAlphabetAndCodeCharacters) {
     if (c == U'ς') continue;
     symbols += EncodeUtf8(Text(1, c));
   }
-  const Text decoded = DecodeUtf8(symbols).text;
+  const Text decoded = DecodeUtf8(symbols).value();
   WriteBytes(work / "alphabet.txt", symbols);
 
   const fs::path key = work / "new" / "key";  // made by keygen
@@ -126,17 +126,17 @@ TEST(CliKeygenTest, UsesTheGivenAlphabetAndCodeCharacters) {
   ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
   EXPECT_EQ(RunCli({"check", "--key", key.string()}).exit_status, 0);
 
-  const KeyParseResult parsed = ParseKeyText(RunCli({"show", "--key", key.string()}).out);
-  ASSERT_TRUE(parsed.ok) << parsed.error;
+  const Expected<Key> parsed = ParseKeyText(RunCli({"show", "--key", key.string()}).out);
+  ASSERT_TRUE(parsed.has_value()) << parsed.error().message;
   Text expected_symbols;
   for (const char32_t c : decoded) {
     if (c != U'\r' && c != U'\n') expected_symbols.push_back(c);
   }
   ASSERT_EQ(expected_symbols.size(), 94u);
   for (int row = 1; row <= kSymbolRows; ++row) {
-    EXPECT_EQ(parsed.key.alphabet[row], Text(1, expected_symbols[row - 1])) << row;
+    EXPECT_EQ(parsed->alphabet[row], Text(1, expected_symbols[row - 1])) << row;
     for (int column = 1; column <= kCodeColumns; ++column) {
-      EXPECT_EQ(parsed.key.code_table[row][column].find_first_not_of(U"xyzXYZé"), Text::npos);
+      EXPECT_EQ(parsed->code_table[row][column].find_first_not_of(U"xyzXYZé"), Text::npos);
     }
   }
 }
@@ -164,7 +164,7 @@ TEST(CliShowBuildTest, ShowBuildShowIsTheIdentity) {
   FillTestKey(own.alphabet, own.code_table);
   own.alphabet[1] = U"\t";  // row 60 already holds a backslash
   fs::create_directory(work / "own");
-  WriteKeyLibraries(work / "own", own, fs::perms::owner_read | fs::perms::owner_write);
+  WriteTestKey(work / "own", own, fs::perms::owner_read | fs::perms::owner_write);
   for (const fs::path& source : {work / "own", fs::path(HOMOFON_BIN_DIR)}) {
     SCOPED_TRACE(source.string());
     const CliRun first = RunCli({"show", "--key", source.string()});
@@ -232,7 +232,7 @@ TEST(CliCheckTest, NamesEachProblemOfABrokenKey) {
     Key broken;
     FillTestKey(broken.alphabet, broken.code_table);
     c.break_key(broken);
-    WriteKeyLibraries(key.Path(), broken, fs::perms::owner_read | fs::perms::owner_write);
+    WriteTestKey(key.Path(), broken, fs::perms::owner_read | fs::perms::owner_write);
     c.spoil_directory(key.Path());
 
     const CliRun check = RunCli({"check", "--key", key.Path().string()});

@@ -37,7 +37,7 @@ struct InvalidUtf8Case {
 
 TEST(CliRefusalTest, InvalidUtf8NamesLineAndByteOffsetAfterWritingTheLinesBeforeIt) {
   const TemporaryDirectory key;
-  WriteKeyLibraries(key.Path(), TestKey(), kOwnerOnly);
+  WriteTestKey(key.Path(), TestKey(), kOwnerOnly);
   // Past the first mebibyte the offset must still count from the start.
   const std::string far_prefix = std::string(3 << 19, 'a') + "\n" + std::string(1000, 'b');
   const InvalidUtf8Case cases[] = {
@@ -67,7 +67,7 @@ TEST(CliRefusalTest, InvalidUtf8NamesLineAndByteOffsetAfterWritingTheLinesBefore
 TEST(CliRefusalTest, AMissingLibraryIsNamedWithItsDirectory) {
   for (const std::string_view missing : {kAlphabetLibraryName, kCodeLibraryName}) {
     const TemporaryDirectory key;
-    WriteKeyLibraries(key.Path(), TestKey(), kOwnerOnly);
+    WriteTestKey(key.Path(), TestKey(), kOwnerOnly);
     fs::remove(key / missing);
     for (const char* command : {"encode", "decode", "show"}) {
       SCOPED_TRACE(std::string(command) + " without " + std::string(missing));
@@ -79,7 +79,7 @@ TEST(CliRefusalTest, AMissingLibraryIsNamedWithItsDirectory) {
 
 TEST(CliRefusalTest, AnUnreadableLibraryIsNamed) {
   const TemporaryDirectory key;
-  WriteKeyLibraries(key.Path(), TestKey(), kOwnerOnly);
+  WriteTestKey(key.Path(), TestKey(), kOwnerOnly);
   WriteBytes(key / kCodeLibraryName, "not a library");
   ExpectFailure(
       RunCli({"encode", "--key", key.Path().string()}, "abc\n"), 1,
@@ -105,7 +105,7 @@ TEST(CliRefusalTest, ExistingLibrariesAreReplacedOnlyWithForce) {
     const TemporaryDirectory work;
     const fs::path key = work / "key";
     fs::create_directory(key);
-    WriteKeyLibraries(key, TestKey(), kOwnerOnly);
+    WriteTestKey(key, TestKey(), kOwnerOnly);
     if (!c.existing.empty()) {
       for (const std::string_view name : {kAlphabetLibraryName, kCodeLibraryName}) {
         if (name != c.existing) fs::remove(key / name);
@@ -298,7 +298,7 @@ TEST(CliRefusalTest, ExitStatusesFollowOneRuleInEveryCommand) {
   };
   const TemporaryDirectory work;
   const std::string key = (work / "key").string();
-  WriteKeyLibraries(work / "key", TestKey(), kOwnerOnly);
+  WriteTestKey(work / "key", TestKey(), kOwnerOnly);
   const std::string text_file = (work / "text.txt").string();
   WriteBytes(text_file, "Hello, world\n");
   WriteBytes(work / "key.txt", FormatKeyText(TestKey()));

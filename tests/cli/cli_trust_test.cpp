@@ -20,6 +20,7 @@
 
 #include "cli/homofon_cli.h"
 #include "core/key/key.h"
+#include "core/key/key_store.h"
 #include "core/key/key_text.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/crafted_libraries.h"
@@ -37,17 +38,17 @@ constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
 constexpr std::string_view kTemporary = ".AlfabetDLL.dll.homofon-tmp-abc123";
 
 // Setups: `work` is a fresh directory; the key directory is work/key.
-void SoundKey(const fs::path& work) { WriteKeyLibraries(work / "key", TestKey(), kOwnerOnly); }
+void SoundKey(const fs::path& work) { WriteTestKey(work / "key", TestKey(), kOwnerOnly); }
 
 void UnsoundKey(const fs::path& work) {
   Key key = TestKey();
   key.code_table[2][1] = key.code_table[1][1];
-  WriteKeyLibraries(work / "key", key, kOwnerOnly);
+  WriteTestKey(work / "key", key, kOwnerOnly);
 }
 
 void MixedPair(const fs::path& work) {
   SoundKey(work);
-  WriteKeyLibraries(work / "other", OtherTestKey(), kOwnerOnly);
+  WriteTestKey(work / "other", OtherTestKey(), kOwnerOnly);
   fs::copy_file(work / "other" / kCodeLibraryName, work / "key" / kCodeLibraryName,
                 fs::copy_options::overwrite_existing);
 }
@@ -115,7 +116,7 @@ void CodesUpTo60(const fs::path& work) {
 void KeyWithSymbol(const fs::path& work, int row, char32_t symbol) {
   Key key = TestKey();
   key.alphabet[row] = Text(1, symbol);
-  WriteKeyLibraries(work / "key", key, kOwnerOnly);
+  WriteTestKey(work / "key", key, kOwnerOnly);
   WriteBytes(work / "key.txt", FormatKeyText(key));
 }
 

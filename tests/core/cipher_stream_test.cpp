@@ -72,14 +72,14 @@ std::string Joined(const MemoryLineList& lines) {
 }
 
 std::string EncodeWhole(const Key& key, Draw& draw, std::string_view utf8) {
-  const MemoryLineList source(DecodeUtf8(utf8).text);
+  const MemoryLineList source(DecodeUtf8(utf8).value());
   MemoryLineList target;
   EncodeLines(key.alphabet, key.code_table, draw, source, target);
   return Joined(target);
 }
 
 std::string DecodeWhole(const Key& key, std::string_view utf8) {
-  const MemoryLineList source(DecodeUtf8(utf8).text);
+  const MemoryLineList source(DecodeUtf8(utf8).value());
   MemoryLineList target;
   DecodeLines(key.alphabet, key.code_table, source, target);
   return Joined(target);
@@ -200,9 +200,9 @@ TEST(CipherStream, InvalidUtf8WritesTheLinesBeforeItAndNothingAfter) {
   const Key key = TestKey();
   std::mt19937 random(11);
   for (const Case& c : cases) {
-    const Utf8DecodeResult whole = DecodeUtf8(c.bytes);
-    ASSERT_FALSE(whole.ok) << c.name;
-    const TextPosition expected{c.line, c.column, whole.error_offset};
+    const Expected<Text> whole = DecodeUtf8(c.bytes);
+    ASSERT_FALSE(whole.has_value()) << c.name;
+    const TextPosition expected{c.line, c.column, *whole.error().where};
     for (const std::size_t size : kPieceSizes) {
       SCOPED_TRACE(std::string(c.name) + " in pieces of " + std::to_string(size));
       Draw draw;

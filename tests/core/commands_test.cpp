@@ -20,7 +20,7 @@ class CommandsTest : public ::testing::Test {
  protected:
   CommandsTest() : dir_(directory_.Path()) { testing::FillTestKey(key_.alphabet, key_.code_table); }
 
-  void WriteKey() { WriteKeyLibraries(dir_, key_, fs::perms(0644)); }
+  void InstallKey() { testing::WriteTestKey(dir_, key_, fs::perms(0644)); }
 
   std::vector<Text> Encode(const Text& text) {
     MemoryLineList target;
@@ -42,26 +42,26 @@ class CommandsTest : public ::testing::Test {
 };
 
 TEST_F(CommandsTest, DecodeInAFreshRunLoadsTheTablesFirst) {
-  WriteKey();
+  InstallKey();
   const std::vector<Text> message = {key_.code_table[40][2] + key_.code_table[73][3]};
   EXPECT_EQ(Decode(message), std::vector<Text>{key_.alphabet[40] + key_.alphabet[73]});
 }
 
 TEST_F(CommandsTest, OnceLoadedDecodeKeepsTheTablesOfTheLastEncode) {
-  WriteKey();
+  InstallKey();
   const std::vector<Text> encoded = Encode(U"Ok");
   fs::remove(dir_ / kCodeLibraryName);
   EXPECT_EQ(Decode(encoded), std::vector<Text>{U"Ok"});
 }
 
 TEST_F(CommandsTest, EveryEncodeRereadsTheLibraries) {
-  WriteKey();
+  InstallKey();
   EXPECT_EQ(Encode(U"ab")[0].size(), 6u);
 
   // A changed library takes effect at the next encode, and only then.
   const Text old_code_of_a = key_.code_table[65][1];
   for (int column = 1; column <= kCodeColumns; ++column) key_.code_table[65][column] = U"AAA";
-  WriteKey();
+  InstallKey();
   EXPECT_EQ(Decode({old_code_of_a}), std::vector<Text>{U"a"});
   EXPECT_EQ(Encode(U"a"), std::vector<Text>{U"AAA"});
   EXPECT_EQ(Decode({old_code_of_a}), std::vector<Text>{U""});

@@ -26,10 +26,11 @@ Key ParseDefaultKey() {
   std::ifstream in(DefaultKeyFile(), std::ios::binary);
   EXPECT_TRUE(in) << DefaultKeyFile();
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const KeyParseResult parsed = ParseKeyText(text);
-  EXPECT_TRUE(parsed.ok) << DefaultKeyFile().string() << ":" << parsed.error_line << ": "
-                         << parsed.error;
-  return parsed.key;
+  const Expected<Key> parsed = ParseKeyText(text);
+  EXPECT_TRUE(parsed.has_value()) << DefaultKeyFile().string() << ":"
+                                  << parsed.error().where.value_or(0) << ": "
+                                  << parsed.error().message;
+  return parsed.value_or(Key{});
 }
 
 TEST(DefaultKey, BuiltLibrariesReadBackExactlyAsTheKeyFile) {

@@ -159,7 +159,7 @@ TEST(KeyCheckTest, ChecksTheLibrariesInADirectory) {
        [&](const fs::path& d) {
          Key key = TestKey();
          key.alphabet[2].clear();
-         WriteKeyLibraries(d, key, fs::perms::owner_read | fs::perms::owner_write);
+         testing::WriteTestKey(d, key, fs::perms::owner_read | fs::perms::owner_write);
          std::ofstream(d / code_name, std::ios::binary | std::ios::trunc) << "";
        },
        {K::kLibraryMalformed, K::kEmptyEntry}},
@@ -184,7 +184,8 @@ TEST(KeyCheckTest, ChecksTheLibrariesInADirectory) {
   for (const DirectoryCase& c : cases) {
     SCOPED_TRACE(c.name);
     TemporaryDirectory directory;
-    WriteKeyLibraries(directory.Path(), TestKey(), fs::perms::owner_read | fs::perms::owner_write);
+    testing::WriteTestKey(directory.Path(), TestKey(),
+                          fs::perms::owner_read | fs::perms::owner_write);
     c.spoil(directory.Path());
     const std::vector<KeyProblem> problems =
         CheckKeyReading(directory.Path(), ReadKey(directory.Path()));
@@ -240,9 +241,9 @@ TEST(KeyCheckTest, APairCaughtHalfReplacedIsReadAgain) {
       {"a pair that stays mixed", true, false, false, 4},
   };
   const TemporaryDirectory old_pair;
-  WriteKeyLibraries(old_pair.Path(), TestKey(), perms);
+  testing::WriteTestKey(old_pair.Path(), TestKey(), perms);
   const TemporaryDirectory new_pair;
-  WriteKeyLibraries(new_pair.Path(), testing::OtherTestKey(), perms);
+  testing::WriteTestKey(new_pair.Path(), testing::OtherTestKey(), perms);
   for (const RereadCase& c : cases) {
     SCOPED_TRACE(c.name);
     const TemporaryDirectory directory;
@@ -276,7 +277,7 @@ TEST(KeyCheckTest, APairCaughtHalfReplacedIsReadAgain) {
   for (const bool marked : {true, false}) {
     const TemporaryDirectory directory;
     if (marked) {
-      WriteKeyLibraries(directory.Path(), TestKey(), perms);
+      testing::WriteTestKey(directory.Path(), TestKey(), perms);
     } else {
       testing::WriteCraftedPair(directory.Path(), TestKey());
       fs::remove(directory.Path() / kCodeLibraryName);
@@ -292,8 +293,8 @@ TEST(KeyCheckTest, APairCaughtHalfReplacedIsReadAgain) {
 TEST(KeyCheckTest, DirectoryCheckReadsTheKeyAsWritten) {
   TemporaryDirectory directory;
   const Key key = TestKey();
-  WriteKeyLibraries(directory.Path(), key,
-                    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  testing::WriteTestKey(directory.Path(), key,
+                        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   const KeyReading reading = ReadKey(directory.Path());
   EXPECT_TRUE(CheckKeyReading(directory.Path(), reading).empty());
   EXPECT_EQ(reading.key.alphabet, key.alphabet);

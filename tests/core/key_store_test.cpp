@@ -36,6 +36,18 @@ namespace fs = std::filesystem;
 
 constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
 
+// Owner-only libraries; what the writer did with leftovers goes to `cleanup`
+// when given.
+KeyWriteOptions Options(bool replace, LeftoverCleanup* cleanup = nullptr) {
+  KeyWriteOptions options;
+  options.permissions = kOwnerOnly;
+  options.replace = replace;
+  if (cleanup != nullptr) {
+    options.cleaned_up = [cleanup](const LeftoverCleanup& done) { *cleanup = done; };
+  }
+  return options;
+}
+
 struct Step {
   KeyWriteStep step;
   std::string library;
@@ -44,15 +56,14 @@ struct Step {
 // The steps a successful write takes, in order.
 std::vector<Step> StepsOfWrite(bool over_old_pair) {
   const TemporaryDirectory directory;
-  if (over_old_pair) WriteKeyLibraries(directory.Path(), TestKey(), kOwnerOnly);
+  if (over_old_pair) WriteTestKey(directory.Path(), TestKey(), kOwnerOnly);
   std::vector<Step> steps;
   SetKeyWriteStepHook([&steps](KeyWriteStep step, std::string_view library) {
     steps.push_back({step, std::string(library)});
   });
-  const KeyWriteResult result =
-      WriteKeyPair(directory.Path(), OtherTestKey(), kOwnerOnly, over_old_pair);
+  const Expected<void> result = WriteKey(directory.Path(), OtherTestKey(), Options(over_old_pair));
   SetKeyWriteStepHook({});
-  EXPECT_EQ(result.outcome, KeyWriteOutcome::kWritten) << result.error;
+  EXPECT_TRUE(result.has_value()) << result.error().message;
   return steps;
 }
 
@@ -104,14 +115,16 @@ TEST(KeyStoreTest, AFailureAtAnyStepLeavesTheOldPairAndNoTemporaryFile) {
       SCOPED_TRACE(std::string(over_old_pair ? "over an old pair, " : "into an empty directory, ") +
                    StepName(steps[k], k));
       const TemporaryDirectory directory;
-      if (over_old_pair) WriteKeyLibraries(directory.Path(), TestKey(), kOwnerOnly);
+      if (over_old_pair) WriteTestKey(directory.Path(), TestKey(), kOwnerOnly);
       const auto before = DirectoryFiles(directory.Path());
       ActAtStep(k, [] { throw std::system_error(ENOSPC, std::generic_category(), "injected"); });
-      const KeyWriteResult result =
-          WriteKeyPair(directory.Path(), OtherTestKey(), kOwnerOnly, over_old_pair);
+      const Expected<void> result =
+          WriteKey(directory.Path(), OtherTestKey(), Options(over_old_pair));
       SetKeyWriteStepHook({});
-      EXPECT_EQ(result.outcome, KeyWriteOutcome::kFailed);
-      EXPECT_NE(result.error.find("No space left on device"), std::string::npos) << result.error;
+      ASSERT_FALSE(result.has_value());
+      EXPECT_EQ(result.error().kind, ErrorKind::kOutput);
+      EXPECT_NE(result.error().message.find("No space left on device"), std::string::npos)
+          << result.error().message;
       EXPECT_EQ(DirectoryFiles(directory.Path()), before);
     }
   }
@@ -132,14 +145,14 @@ TEST(KeyStoreTest, AnInterruptAtAnyStepTakesTheWriteBackAndEndsByTheSignal) {
         SCOPED_TRACE(std::string(c.name) + (over_old_pair ? " over an old pair, " : ", ") +
                      StepName(steps[k], k));
         const TemporaryDirectory directory;
-        if (over_old_pair) WriteKeyLibraries(directory.Path(), TestKey(), kOwnerOnly);
+        if (over_old_pair) WriteTestKey(directory.Path(), TestKey(), kOwnerOnly);
         const auto before = DirectoryFiles(directory.Path());
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
           ::signal(c.signal_number, SIG_DFL);
           ActAtStep(k, [&c] { ::raise(c.signal_number); });
-          WriteKeyPair(directory.Path(), OtherTestKey(), kOwnerOnly, over_old_pair);
+          (void)WriteKey(directory.Path(), OtherTestKey(), Options(over_old_pair));
           ::_exit(0);  // the signal was lost: the parent sees a normal exit
         }
         int status = 0;
@@ -163,12 +176,12 @@ TEST(KeyStoreTest, AKillAtAnyStepLeavesNoMixedPairThatReadsAsSound) {
       SCOPED_TRACE(std::string(over_old_pair ? "over an old pair, " : "into an empty directory, ") +
                    StepName(steps[k], k));
       const TemporaryDirectory directory;
-      if (over_old_pair) WriteKeyLibraries(directory.Path(), TestKey(), kOwnerOnly);
+      if (over_old_pair) WriteTestKey(directory.Path(), TestKey(), kOwnerOnly);
       const pid_t child = ::fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
         ActAtStep(k, [] { ::raise(SIGKILL); });
-        WriteKeyPair(directory.Path(), OtherTestKey(), kOwnerOnly, over_old_pair);
+        (void)WriteKey(directory.Path(), OtherTestKey(), Options(over_old_pair));
         ::_exit(0);
       }
       int status = 0;
@@ -179,16 +192,17 @@ TEST(KeyStoreTest, AKillAtAnyStepLeavesNoMixedPairThatReadsAsSound) {
       // The next write removes parts and spare copies, and keeps every whole
       // library that exists nowhere else: no library of either key is lost.
       const std::vector<Leftover> before = FindLeftovers(directory.Path());
-      const KeyWriteResult next = WriteKeyPair(directory.Path(), TestKey(), kOwnerOnly, true);
-      ASSERT_EQ(next.outcome, KeyWriteOutcome::kWritten) << next.error;
+      LeftoverCleanup next;
+      const Expected<void> written = WriteKey(directory.Path(), TestKey(), Options(true, &next));
+      ASSERT_TRUE(written.has_value()) << written.error().message;
       for (const Leftover& leftover : before) {
         if (!leftover.only_copy || leftover.key == old_fingerprint) continue;
         EXPECT_EQ(leftover.key, new_fingerprint);
         EXPECT_TRUE(fs::exists(leftover.file)) << leftover.file << " was the only copy";
       }
-      EXPECT_EQ(next.removed_leftovers + next.kept_leftovers.size(), before.size());
-      EXPECT_EQ(DirectoryFiles(directory.Path()).size(), 2u + next.kept_leftovers.size());
-      for (const Leftover& kept : next.kept_leftovers) EXPECT_EQ(kept.key, new_fingerprint);
+      EXPECT_EQ(next.removed + next.kept.size(), before.size());
+      EXPECT_EQ(DirectoryFiles(directory.Path()).size(), 2u + next.kept.size());
+      for (const Leftover& kept : next.kept) EXPECT_EQ(kept.key, new_fingerprint);
       EXPECT_TRUE(CheckKeyReading(directory.Path(), ReadKey(directory.Path())).empty());
     }
   }
@@ -196,12 +210,18 @@ TEST(KeyStoreTest, AKillAtAnyStepLeavesNoMixedPairThatReadsAsSound) {
 
 TEST(KeyStoreTest, WithoutReplaceAnExistingLibraryIsKeptAndNamed) {
   const TemporaryDirectory directory;
-  WriteKeyLibraries(directory.Path(), TestKey(), kOwnerOnly);
+  WriteTestKey(directory.Path(), TestKey(), kOwnerOnly);
   fs::remove(directory.Path() / kCodeLibraryName);
   const auto before = DirectoryFiles(directory.Path());
-  const KeyWriteResult result = WriteKeyPair(directory.Path(), OtherTestKey(), kOwnerOnly, false);
-  EXPECT_EQ(result.outcome, KeyWriteOutcome::kLibrariesExist);
-  EXPECT_EQ(result.existing, std::vector<std::string>{std::string(kAlphabetLibraryName)});
+  const Expected<void> result = WriteKey(directory.Path(), OtherTestKey(), Options(false));
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().kind, ErrorKind::kKey);
+  const std::string& message = result.error().message;
+  EXPECT_NE(
+      message.find(std::string(kAlphabetLibraryName) + " without its partner; nothing written"),
+      std::string::npos)
+      << message;
+  EXPECT_EQ(message.find(kCodeLibraryName), std::string::npos) << message;
   EXPECT_EQ(DirectoryFiles(directory.Path()), before);
 }
 
@@ -227,7 +247,7 @@ TEST(KeyStoreTest, ALeftoverThatIsTheOnlyCopyOfALibraryIsKept) {
        [&](const fs::path& d) {
          fs::copy_file(d / kCodeLibraryName, d / leftover_name);
          const TemporaryDirectory other;
-         WriteKeyLibraries(other.Path(), OtherTestKey(), kOwnerOnly);
+         WriteTestKey(other.Path(), OtherTestKey(), kOwnerOnly);
          fs::copy_file(other.Path() / kCodeLibraryName, d / kCodeLibraryName,
                        fs::copy_options::overwrite_existing);
          fs::copy_file(other.Path() / kAlphabetLibraryName, d / kAlphabetLibraryName,
@@ -247,7 +267,7 @@ TEST(KeyStoreTest, ALeftoverThatIsTheOnlyCopyOfALibraryIsKept) {
   for (const LeftoverCase& c : cases) {
     SCOPED_TRACE(c.name);
     const TemporaryDirectory directory;
-    WriteKeyLibraries(directory.Path(), TestKey(), kOwnerOnly);
+    WriteTestKey(directory.Path(), TestKey(), kOwnerOnly);
     c.leave(directory.Path());
     const std::vector<Leftover> found = FindLeftovers(directory.Path());
     ASSERT_EQ(found.size(), 1u);
@@ -258,19 +278,21 @@ TEST(KeyStoreTest, ALeftoverThatIsTheOnlyCopyOfALibraryIsKept) {
     EXPECT_EQ(found[0].key, c.whole ? KeyFingerprint(TestKey()) : "");
 
     const auto before = DirectoryFiles(directory.Path());
-    const KeyWriteResult refused =
-        WriteKeyPair(directory.Path(), OtherTestKey(), kOwnerOnly, false);
-    EXPECT_EQ(refused.outcome, KeyWriteOutcome::kLibrariesExist);
+    const Expected<void> refused = WriteKey(directory.Path(), OtherTestKey(), Options(false));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind, ErrorKind::kKey);
     EXPECT_EQ(DirectoryFiles(directory.Path()), before) << "a refused write changes nothing";
 
-    const KeyWriteResult written = WriteKeyPair(directory.Path(), OtherTestKey(), kOwnerOnly, true);
-    ASSERT_EQ(written.outcome, KeyWriteOutcome::kWritten) << written.error;
+    LeftoverCleanup cleanup;
+    const Expected<void> written =
+        WriteKey(directory.Path(), OtherTestKey(), Options(true, &cleanup));
+    ASSERT_TRUE(written.has_value()) << written.error().message;
     EXPECT_EQ(fs::exists(directory.Path() / leftover_name), c.only_copy);
-    ASSERT_EQ(written.kept_leftovers.size(), c.only_copy ? 1u : 0u);
+    ASSERT_EQ(cleanup.kept.size(), c.only_copy ? 1u : 0u);
     if (c.only_copy) {
-      EXPECT_FALSE(written.kept_leftovers[0].completes_pair) << "the new pair stands in its way";
+      EXPECT_FALSE(cleanup.kept[0].completes_pair) << "the new pair stands in its way";
     }
-    EXPECT_EQ(written.removed_leftovers, c.only_copy ? 0u : 1u);
+    EXPECT_EQ(cleanup.removed, c.only_copy ? 0u : 1u);
   }
 }
 
@@ -281,17 +303,18 @@ TEST(KeyStoreTest, AWriterWaitsForAnotherOnlyAsLongAsItIsTold) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   int told = 0;
-  WriterWait wait;
-  wait.limit = std::chrono::milliseconds(1500);
-  wait.waiting = [&told] { ++told; };
+  KeyWriteOptions options;
+  options.wait.limit = std::chrono::milliseconds(1500);
+  options.wait.waiting = [&told] { ++told; };
   const auto start = std::chrono::steady_clock::now();
-  const KeyWriteResult result = WriteKeyPair(directory.Path(), TestKey(), kOwnerOnly, false, wait);
+  const Expected<void> result = WriteKey(directory.Path(), TestKey(), options);
   const auto waited = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(result.outcome, KeyWriteOutcome::kFailed);
-  EXPECT_NE(result.error.find("another keygen or build has been writing to " +
-                              directory.Path().string() + " for 1500 milliseconds"),
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().kind, ErrorKind::kOutput);
+  EXPECT_NE(result.error().message.find("another keygen or build has been writing to " +
+                                        directory.Path().string() + " for 1500 milliseconds"),
             std::string::npos)
-      << result.error;
+      << result.error().message;
   EXPECT_EQ(told, 1) << "said once, after a second";
   EXPECT_GE(waited, std::chrono::milliseconds(1500));
   EXPECT_TRUE(DirectoryFiles(directory.Path()).empty());
@@ -302,9 +325,9 @@ TEST(KeyStoreTest, AWriterWaitsForAnotherOnlyAsLongAsItIsTold) {
     ::close(held);
   });
   told = 0;
-  const KeyWriteResult later = WriteKeyPair(directory.Path(), TestKey(), kOwnerOnly, false, wait);
+  const Expected<void> later = WriteKey(directory.Path(), TestKey(), options);
   letting_go.join();
-  EXPECT_EQ(later.outcome, KeyWriteOutcome::kWritten) << later.error;
+  EXPECT_TRUE(later.has_value()) << later.error().message;
   EXPECT_EQ(told, 0);
 }
 
@@ -313,8 +336,8 @@ TEST(KeyStoreTest, AWriterWaitsForAnotherOnlyAsLongAsItIsTold) {
 TEST(KeyStoreTest, LibrariesOfTwoPairsAreNamedAsDifferentKeys) {
   const TemporaryDirectory one;
   const TemporaryDirectory other;
-  WriteKeyLibraries(one.Path(), TestKey(), kOwnerOnly);
-  WriteKeyLibraries(other.Path(), OtherTestKey(), kOwnerOnly);
+  WriteTestKey(one.Path(), TestKey(), kOwnerOnly);
+  WriteTestKey(other.Path(), OtherTestKey(), kOwnerOnly);
   EXPECT_TRUE(CheckKeyReading(one.Path(), ReadKey(one.Path())).empty());
 
   fs::copy_file(other.Path() / kCodeLibraryName, one.Path() / kCodeLibraryName,

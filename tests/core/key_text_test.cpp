@@ -38,15 +38,16 @@ std::string WithLine(int line_number, const std::string& replacement) {
 }
 
 TEST(KeyTextParse, ReadsEachRowIntoItsPlace) {
-  const KeyParseResult result = ParseKeyText(Join(GoodLines()));
-  ASSERT_TRUE(result.ok) << result.error_line << ": " << result.error;
-  EXPECT_EQ(result.key.alphabet[1], U"!");
-  EXPECT_EQ(result.key.alphabet[60], U"\\");
-  EXPECT_EQ(result.key.alphabet[94], U"~");
-  EXPECT_EQ(result.key.code_table[1][1], U"101");
-  EXPECT_EQ(result.key.code_table[1][3], U"301");
-  EXPECT_EQ(result.key.code_table[47][2], U"247");
-  EXPECT_EQ(result.key.code_table[94][3], U"394");
+  const Expected<Key> result = ParseKeyText(Join(GoodLines()));
+  ASSERT_TRUE(result.has_value()) << result.error().where.value_or(0) << ": "
+                                  << result.error().message;
+  EXPECT_EQ(result->alphabet[1], U"!");
+  EXPECT_EQ(result->alphabet[60], U"\\");
+  EXPECT_EQ(result->alphabet[94], U"~");
+  EXPECT_EQ(result->code_table[1][1], U"101");
+  EXPECT_EQ(result->code_table[1][3], U"301");
+  EXPECT_EQ(result->code_table[47][2], U"247");
+  EXPECT_EQ(result->code_table[94][3], U"394");
 }
 
 TEST(KeyTextParse, AcceptsLineEndingVariants) {
@@ -55,13 +56,14 @@ TEST(KeyTextParse, AcceptsLineEndingVariants) {
       lf, Join(GoodLines(), "\r\n"), lf.substr(0, lf.size() - 1),  // no final newline
       "\xEF\xBB\xBF" + lf,                                         // byte order mark
   };
-  const KeyParseResult reference = ParseKeyText(lf);
-  ASSERT_TRUE(reference.ok);
+  const Expected<Key> reference = ParseKeyText(lf);
+  ASSERT_TRUE(reference.has_value());
   for (const std::string& text : variants) {
-    const KeyParseResult result = ParseKeyText(text);
-    ASSERT_TRUE(result.ok) << result.error_line << ": " << result.error;
-    EXPECT_EQ(result.key.alphabet, reference.key.alphabet);
-    EXPECT_EQ(result.key.code_table, reference.key.code_table);
+    const Expected<Key> result = ParseKeyText(text);
+    ASSERT_TRUE(result.has_value())
+        << result.error().where.value_or(0) << ": " << result.error().message;
+    EXPECT_EQ(result->alphabet, reference->alphabet);
+    EXPECT_EQ(result->code_table, reference->code_table);
   }
 }
 
@@ -83,10 +85,10 @@ TEST(KeyTextParse, UndoesEscapesAndKeepsOtherCharacters) {
       {std::string(255, 'x'), Text(255, U'x')},
   };
   for (const Case& c : cases) {
-    const KeyParseResult result = ParseKeyText(WithLine(5, c.field + "\t" + c.field + "\ta\tb"));
-    ASSERT_TRUE(result.ok) << c.field << " -> " << result.error;
-    EXPECT_EQ(result.key.alphabet[5], c.entry) << c.field;
-    EXPECT_EQ(result.key.code_table[5][1], c.entry) << c.field;
+    const Expected<Key> result = ParseKeyText(WithLine(5, c.field + "\t" + c.field + "\ta\tb"));
+    ASSERT_TRUE(result.has_value()) << c.field << " -> " << result.error().message;
+    EXPECT_EQ(result->alphabet[5], c.entry) << c.field;
+    EXPECT_EQ(result->code_table[5][1], c.entry) << c.field;
   }
 }
 
@@ -121,10 +123,11 @@ TEST(KeyTextParse, NamesTheLineAndTheFault) {
       {"empty text", "", 1, "too few lines: 0"},
   };
   for (const Case& c : cases) {
-    const KeyParseResult result = ParseKeyText(c.text);
-    EXPECT_FALSE(result.ok) << c.what;
-    EXPECT_EQ(result.error_line, c.line) << c.what << ": " << result.error;
-    EXPECT_NE(result.error.find(c.words), std::string::npos) << c.what << ": " << result.error;
+    const Expected<Key> result = ParseKeyText(c.text);
+    ASSERT_FALSE(result.has_value()) << c.what;
+    EXPECT_EQ(result.error().where, c.line) << c.what << ": " << result.error().message;
+    EXPECT_NE(result.error().message.find(c.words), std::string::npos)
+        << c.what << ": " << result.error().message;
   }
 }
 
@@ -133,8 +136,9 @@ TEST(KeyTextParse, InvalidUtf8OffsetCountsFromTheStartOfTheText) {
   std::size_t offset = 0;
   for (int i = 0; i < 2; ++i) offset += lines[i].size() + 1;
   lines[2] = "#\t1\xFF\t2\t3";
-  const KeyParseResult result = ParseKeyText(Join(lines));
-  EXPECT_EQ(result.error, "invalid UTF-8 at byte offset " + std::to_string(offset + 3));
+  const Expected<Key> result = ParseKeyText(Join(lines));
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().message, "invalid UTF-8 at byte offset " + std::to_string(offset + 3));
 }
 
 TEST(KeyTextFormat, RoundTripsThroughParse) {
@@ -145,9 +149,9 @@ TEST(KeyTextFormat, RoundTripsThroughParse) {
       WithLine(94, std::string(255, 'z') + "\t1\t2\t3"),
   };
   for (const std::string& text : texts) {
-    const KeyParseResult parsed = ParseKeyText(text);
-    ASSERT_TRUE(parsed.ok) << parsed.error;
-    EXPECT_EQ(FormatKeyText(parsed.key), text);
+    const Expected<Key> parsed = ParseKeyText(text);
+    ASSERT_TRUE(parsed.has_value()) << parsed.error().message;
+    EXPECT_EQ(FormatKeyText(*parsed), text);
   }
 }
 
@@ -156,9 +160,10 @@ TEST(KeyTextFormat, EscapesEveryCharacterThatWouldBreakTheFormat) {
   key.alphabet[1] = Text(U"\t\n\r\\") + Text(1, U'\0') + U"x";
   const std::string text = FormatKeyText(key);
   EXPECT_EQ(text.substr(0, text.find('\n')), "\\t\\n\\r\\\\\\0x\t\t\t");
-  const KeyParseResult parsed = ParseKeyText(text);
-  ASSERT_TRUE(parsed.ok) << parsed.error_line << ": " << parsed.error;
-  EXPECT_EQ(parsed.key.alphabet[1], key.alphabet[1]);
+  const Expected<Key> parsed = ParseKeyText(text);
+  ASSERT_TRUE(parsed.has_value()) << parsed.error().where.value_or(0) << ": "
+                                  << parsed.error().message;
+  EXPECT_EQ(parsed->alphabet[1], key.alphabet[1]);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(LibraryDamageTest, EveryCutOfTheCodeLibraryIsRefusedNamedOrHarmlessInFileOr
   const TemporaryDirectory directory;
   Key key;
   FillTestKey(key.alphabet, key.code_table);
-  WriteKeyLibraries(directory.Path(), key, fs::perms::owner_read | fs::perms::owner_write);
+  WriteTestKey(directory.Path(), key, fs::perms::owner_read | fs::perms::owner_write);
   const fs::path codes = directory.Path() / kCodeLibraryName;
   const std::string whole = Read(codes);
   std::size_t refused = 0;
@@ -97,7 +97,7 @@ TEST(LibraryDamageTest, OnlyBothSignsOfLibrariesOfTheWrongKindAreRefused) {
       {"both files traded",
        [&](const fs::path& directory) {
          const TemporaryDirectory source;
-         WriteKeyLibraries(source.Path(), TestKey(), perms);
+         WriteTestKey(source.Path(), TestKey(), perms);
          fs::copy_file(source.Path() / kAlphabetLibraryName, directory / kCodeLibraryName);
          fs::copy_file(source.Path() / kCodeLibraryName, directory / kAlphabetLibraryName);
        },

@@ -36,20 +36,24 @@ TEST(Utf8Decode, AcceptsValidAndReportsFirstInvalidByteOffset) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Utf8DecodeResult result = DecodeUtf8(c.bytes);
-    EXPECT_EQ(result.ok, c.ok);
-    EXPECT_EQ(result.text, c.text);
-    if (!c.ok) {
-      EXPECT_EQ(result.error_offset, c.error_offset);
+    const Expected<Text> result = DecodeUtf8(c.bytes);
+    EXPECT_EQ(result.has_value(), c.ok);
+    if (result) {
+      EXPECT_EQ(*result, c.text);
+    } else {
+      EXPECT_EQ(result.error().kind, ErrorKind::kInput);
+      ASSERT_EQ(result.error().where, c.error_offset);
+      // What comes before the invalid sequence is valid, and is the text.
+      EXPECT_EQ(DecodeUtf8(c.bytes.substr(0, c.error_offset)).value(), c.text);
     }
   }
 }
 
 TEST(Utf8Encode, RoundTripsEveryKindOfCodePoint) {
   const Text text = Text(U"A\u00A0\u0105\u4E2D\U0001F600\U0010FFFF") + Text(1, U'\0');
-  const Utf8DecodeResult back = DecodeUtf8(EncodeUtf8(text));
-  ASSERT_TRUE(back.ok);
-  EXPECT_EQ(back.text, text);
+  const Expected<Text> back = DecodeUtf8(EncodeUtf8(text));
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, text);
   EXPECT_EQ(EncodeUtf8(U"\u00A0"), "\xC2\xA0");
 }
 

@@ -28,9 +28,9 @@ std::string ReadBytes(const fs::path& path) {
 }
 
 Text ReadText(const fs::path& path) {
-  const Utf8DecodeResult decoded = DecodeUtf8(ReadBytes(path));
-  EXPECT_TRUE(decoded.ok) << path;
-  return decoded.text;
+  const Expected<Text> decoded = DecodeUtf8(ReadBytes(path));
+  EXPECT_TRUE(decoded.has_value()) << path;
+  return decoded.value_or(Text());
 }
 
 // A record as scripts/screenshot-record writes it: comment lines, then

@@ -31,9 +31,9 @@ inline void WriteCraftedPair(const std::filesystem::path& directory, const Key& 
       if (id <= last_code_id) codes.emplace(id, key.code_table[row][column]);
     }
   }
-  for (const auto& [id, text] : alphabet_extras) alphabet[id] = DecodeUtf8(text).text;
+  for (const auto& [id, text] : alphabet_extras) alphabet[id] = DecodeUtf8(text).value();
   if (mark) {
-    const Text mark_text = DecodeUtf8(*mark).text;
+    const Text mark_text = DecodeUtf8(*mark).value();
     alphabet.emplace(kPairMarkId, mark_text);
     codes.emplace(kPairMarkId, mark_text);
   }

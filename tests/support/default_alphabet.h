@@ -12,7 +12,7 @@ inline Text DefaultAlphabet() {
   return DecodeUtf8(
              " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
              "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ.,;:!?-()\"'/@")
-      .text;
+      .value();
 }
 
 }  // namespace homofon::testing

@@ -1,16 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "core/key/code_tables.h"
 #include "core/key/key.h"
+#include "core/key/key_store.h"
 #include "core/text/text.h"
 
 namespace homofon::testing {
 
-inline Text T(std::string_view ascii_or_utf8) { return DecodeUtf8(ascii_or_utf8).text; }
+inline Text T(std::string_view ascii_or_utf8) { return DecodeUtf8(ascii_or_utf8).value(); }
+
+// Writes `key` into `directory` as WriteKey does, replacing any pair there:
+// what a test reads. A key that cannot be written throws with the reason,
+// which fails the test.
+inline void WriteTestKey(const std::filesystem::path& directory, const Key& key,
+                         std::filesystem::perms permissions) {
+  KeyWriteOptions options;
+  options.permissions = permissions;
+  options.replace = true;
+  if (const Expected<void> written = WriteKey(directory, key, options); !written) {
+    throw std::runtime_error(written.error().message);
+  }
+}
 
 // A full, sound key that is easy to read in a failing test: row r holds the
 // printable ASCII character 0x20 + r, and its codes are the three-digit

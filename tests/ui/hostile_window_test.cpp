@@ -41,7 +41,7 @@ TEST(HostileWindowTest, HostileLibrariesReadAsMissingAndTheWindowStaysUsable) {
     for (const std::string_view library : {kAlphabetLibraryName, kCodeLibraryName}) {
       SCOPED_TRACE(std::string(hostile.name) + " as " + std::string(library));
       const TemporaryDirectory dir;
-      WriteKeyLibraries(dir.Path(), key, fs::perms(0600));
+      testing::WriteTestKey(dir.Path(), key, fs::perms(0600));
       fs::remove(dir.Path() / library);
       ASSERT_TRUE(testing::PlaceHostile(hostile.kind, dir.Path() / library));
 
@@ -58,7 +58,7 @@ TEST(HostileWindowTest, HostileLibrariesReadAsMissingAndTheWindowStaysUsable) {
 
       // Put right, the library takes effect at the next "Koduj".
       fs::remove_all(dir.Path() / library);
-      WriteKeyLibraries(dir.Path(), key, fs::perms(0600));
+      testing::WriteTestKey(dir.Path(), key, fs::perms(0600));
       QTest::mouseClick(window.Button1, Qt::LeftButton);
       QTest::mouseClick(window.Button2, Qt::LeftButton);
       EXPECT_EQ(LinesOf(*window.Memo3), (std::vector<Text>{U"abc", U"xyz"}));

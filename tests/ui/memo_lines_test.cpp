@@ -16,7 +16,7 @@ namespace {
 
 using testing::TestApplication;
 
-Text T(const char* utf8) { return DecodeUtf8(utf8).text; }
+Text T(const char* utf8) { return DecodeUtf8(utf8).value(); }
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 

@@ -19,6 +19,7 @@
 #include "core/cipher/commands.h"
 #include "core/key/key.h"
 #include "tests/support/default_alphabet.h"
+#include "tests/support/test_key.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/memo_lines.h"
 #include "ui/tform1.h"
@@ -30,7 +31,7 @@ using testing::BoxCloser;
 using testing::TemporaryDirectory;
 using testing::TestApplication;
 
-Text T(const char* utf8) { return DecodeUtf8(utf8).text; }
+Text T(const char* utf8) { return DecodeUtf8(utf8).value(); }
 
 // The lines of an area, read the way the commands read them.
 std::vector<Text> LinesOf(QPlainTextEdit& memo) {
@@ -240,8 +241,8 @@ Key NonLatinKey() {
 
 TEST_F(CommandsTest, NoBreakSpacesAndNonLatinTextSurviveTheRoundTrip) {
   TemporaryDirectory directory;
-  WriteKeyLibraries(directory.Path(), NonLatinKey(),
-                    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  testing::WriteTestKey(directory.Path(), NonLatinKey(),
+                        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   TForm1& window = Open(directory.Path());
   const std::vector<Text> plain = {T("\xC2\xA0ą\xC2\xA0Ж\xF0\x9F\x98\x80中文"), T(""),
                                    T("żółć\xC2\xA0\xC2\xA0")};

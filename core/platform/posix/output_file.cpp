@@ -69,16 +69,15 @@ std::optional<int> StandardStreamOn(const struct stat& file) {
 // A descriptor of its own for writing through the open descriptor `fd`: the
 // same open file, so that writes go on from its position, in its mode of
 // appending.
-std::optional<int> WriteThrough(int fd, std::string& error) {
+Expected<int> WriteThrough(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
-    error = flags < 0 ? std::strerror(errno) : "it is open for reading only";
-    return std::nullopt;
+    return Fail(ErrorKind::kOutput,
+                flags < 0 ? std::strerror(errno) : "it is open for reading only");
   }
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
   if (copy < 0) {
-    error = std::strerror(errno);
-    return std::nullopt;
+    return Fail(ErrorKind::kOutput, std::strerror(errno));
   }
   return copy;
 }
@@ -98,12 +97,11 @@ void KeepOwner(int fd, const struct stat& old) {
 
 }  // namespace
 
-std::optional<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& named,
-                                                       std::string& error) {
+Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& named) {
   if (const std::optional<int> stream = DescriptorNamed(named);
       stream && ::fcntl(*stream, F_GETFD) >= 0) {
-    const std::optional<int> fd = WriteThrough(*stream, error);
-    if (!fd) return std::nullopt;
+    const Expected<int> fd = WriteThrough(*stream);
+    if (!fd) return tl::unexpected(fd.error());
     return ReplacementFile(named, {}, *fd);
   }
   struct stat existing {};
@@ -111,30 +109,26 @@ std::optional<ReplacementFile> ReplacementFile::Create(const std::filesystem::pa
   if (exists && !S_ISREG(existing.st_mode)) {
     const int fd = ::open(named.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-      error = std::strerror(errno);
-      return std::nullopt;
+      return Fail(ErrorKind::kOutput, std::strerror(errno));
     }
     return ReplacementFile(named, {}, fd);
   }
   if (exists) {
     if (const std::optional<int> stream = StandardStreamOn(existing)) {
-      const std::optional<int> fd = WriteThrough(*stream, error);
-      if (!fd) return std::nullopt;
+      const Expected<int> fd = WriteThrough(*stream);
+      if (!fd) return tl::unexpected(fd.error());
       return ReplacementFile(named, {}, *fd);
     }
     if (::faccessat(AT_FDCWD, named.c_str(), W_OK, AT_EACCESS) != 0) {
-      error = std::strerror(errno);
-      return std::nullopt;
+      return Fail(ErrorKind::kOutput, std::strerror(errno));
     }
     if (existing.st_nlink > 1) {
-      error = kOtherNamesRefusal;
-      return std::nullopt;
+      return Fail(ErrorKind::kOutput, kOtherNamesRefusal);
     }
   }
   const std::optional<std::filesystem::path> destination = LinkDestination(named);
   if (!destination) {
-    error = std::strerror(ELOOP);
-    return std::nullopt;
+    return Fail(ErrorKind::kOutput, std::strerror(ELOOP));
   }
   const std::filesystem::path& target = *destination;
   const std::filesystem::path directory =
@@ -144,8 +138,7 @@ std::optional<ReplacementFile> ReplacementFile::Create(const std::filesystem::pa
   std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
-    error = std::strerror(errno);
-    return std::nullopt;
+    return Fail(ErrorKind::kOutput, std::strerror(errno));
   }
   return ReplacementFile(target, pattern, fd);
 }
@@ -155,12 +148,12 @@ ReplacementFile::~ReplacementFile() {
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
 }
 
-bool ReplacementFile::Commit(std::string& error) {
+Expected<void> ReplacementFile::Commit() {
   if (temporary_.empty()) {
     const int closed = ::close(fd_);
     fd_ = -1;
-    if (closed != 0) error = std::strerror(errno);
-    return closed == 0;
+    if (closed != 0) return Fail(ErrorKind::kOutput, std::strerror(errno));
+    return {};
   }
   struct stat existing {};
   mode_t mode = 0;
@@ -176,12 +169,11 @@ bool ReplacementFile::Commit(std::string& error) {
   const int closed = ::close(fd_);
   fd_ = -1;
   if (!written || closed != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-    error = std::strerror(errno);
-    return false;
+    return Fail(ErrorKind::kOutput, std::strerror(errno));
   }
   temporary_.clear();
   removal_->Release();
-  return true;
+  return {};
 }
 
 }  // namespace homofon

@@ -13,22 +13,21 @@ namespace homofon::platform {
 
 static_assert(sizeof(off_t) >= 8, "offsets past 2 GiB must be representable");
 
-ReadOnlyFile ReadOnlyFile::Open(const std::filesystem::path& file) {
+Expected<ReadOnlyFile> ReadOnlyFile::Open(const std::filesystem::path& file) {
   // Non-blocking, so that a FIFO with no writer opens at once and is then
   // turned away as not a regular file instead of hanging the caller.
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     const int error = errno;
     const bool missing = error == ENOENT || error == ENOTDIR;
-    return ReadOnlyFile(missing ? Status::kMissing : Status::kUnreadable, kClosed, 0,
-                        std::strerror(error));
+    return Fail(missing ? ErrorKind::kMissing : ErrorKind::kSystem, std::strerror(error));
   }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
     ::close(fd);
-    return ReadOnlyFile(Status::kUnreadable, kClosed, 0, "it is not a regular file");
+    return Fail(ErrorKind::kSystem, "it is not a regular file");
   }
-  return ReadOnlyFile(Status::kOpen, fd, static_cast<std::uint64_t>(info.st_size));
+  return ReadOnlyFile(fd, static_cast<std::uint64_t>(info.st_size));
 }
 
 void ReadOnlyFile::Close() noexcept {

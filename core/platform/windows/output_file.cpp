@@ -120,19 +120,16 @@ std::string RefusalOf(const std::filesystem::path& target) {
 
 }  // namespace
 
-std::optional<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& named,
-                                                       std::string& error) {
+Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& named) {
   switch (KindOf(named)) {
     case Kind::kConsole:
       // Bytes written to a console show in its own code page, not as text:
       // standard output hands the console its characters.
-      error = "it is the console; leave out -o to see the output there";
-      return std::nullopt;
+      return Fail(ErrorKind::kOutput, "it is the console; leave out -o to see the output there");
     case Kind::kDeviceOrPipe: {
       const int fd = ::_wopen(named.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
       if (fd < 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
+        return Fail(ErrorKind::kOutput, std::strerror(errno));
       }
       return ReplacementFile(named, {}, fd);
     }
@@ -141,8 +138,7 @@ std::optional<ReplacementFile> ReplacementFile::Create(const std::filesystem::pa
   }
   const std::filesystem::path target = LinkDestination(named);
   if (std::string refusal = RefusalOf(target); !refusal.empty()) {
-    error = std::move(refusal);
-    return std::nullopt;
+    return Fail(ErrorKind::kOutput, std::move(refusal));
   }
   const std::filesystem::path directory =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
@@ -167,13 +163,11 @@ std::optional<ReplacementFile> ReplacementFile::Create(const std::filesystem::pa
     if (fd < 0) {
       ::CloseHandle(handle);
       ::DeleteFileW(temporary.c_str());
-      error = std::strerror(errno);
-      return std::nullopt;
+      return Fail(ErrorKind::kOutput, std::strerror(errno));
     }
     return ReplacementFile(target, std::move(temporary), fd);
   }
-  error = DescribeError(last_error);
-  return std::nullopt;
+  return Fail(ErrorKind::kOutput, DescribeError(last_error));
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -181,12 +175,12 @@ ReplacementFile::~ReplacementFile() {
   if (!temporary_.empty()) ::_wremove(temporary_.c_str());
 }
 
-bool ReplacementFile::Commit(std::string& error) {
+Expected<void> ReplacementFile::Commit() {
   if (temporary_.empty()) {
     const bool closed = ::_close(fd_) == 0;
     fd_ = -1;
-    if (!closed) error = std::strerror(errno);
-    return closed;
+    if (!closed) return Fail(ErrorKind::kOutput, std::strerror(errno));
+    return {};
   }
   // The new file has the access rules that the directory gives new files;
   // Windows keeps no mode to carry over from the old one.
@@ -195,18 +189,16 @@ bool ReplacementFile::Commit(std::string& error) {
   const bool closed = ::_close(fd_) == 0;
   fd_ = -1;
   if (!flushed || !closed) {
-    error = std::strerror(flushed ? errno : saved_errno);
-    return false;
+    return Fail(ErrorKind::kOutput, std::strerror(flushed ? errno : saved_errno));
   }
   // Write-through: the call returns once the move is on the disk.
   if (!::MoveFileExW(temporary_.c_str(), target_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = DescribeError(::GetLastError());
-    return false;
+    return Fail(ErrorKind::kOutput, DescribeError(::GetLastError()));
   }
   temporary_.clear();
   removal_->Release();
-  return true;
+  return {};
 }
 
 }  // namespace homofon

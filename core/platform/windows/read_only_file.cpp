@@ -28,7 +28,7 @@ std::string DescribeError(DWORD error) {
 
 }  // namespace
 
-ReadOnlyFile ReadOnlyFile::Open(const std::filesystem::path& file) {
+Expected<ReadOnlyFile> ReadOnlyFile::Open(const std::filesystem::path& file) {
   // Others may go on reading, writing and replacing the file while it is
   // open, as on POSIX: a key being rewritten must not fail because a window
   // holds the old one. Without FILE_FLAG_BACKUP_SEMANTICS a directory does not
@@ -38,19 +38,18 @@ ReadOnlyFile ReadOnlyFile::Open(const std::filesystem::path& file) {
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    return ReadOnlyFile(IsMissing(error) ? Status::kMissing : Status::kUnreadable, kClosed, 0,
-                        DescribeError(error));
+    return Fail(IsMissing(error) ? ErrorKind::kMissing : ErrorKind::kSystem, DescribeError(error));
   }
-  ReadOnlyFile opened(Status::kUnreadable, reinterpret_cast<std::intptr_t>(handle), 0);
+  // Closed by its destructor when it is turned away.
+  ReadOnlyFile opened(reinterpret_cast<std::intptr_t>(handle), 0);
   // NUL, CON, COM1 and their kind open as character devices, pipes as pipes:
   // only a file on a disk is read.
   BY_HANDLE_FILE_INFORMATION information{};
   if (::GetFileType(handle) != FILE_TYPE_DISK ||
       !::GetFileInformationByHandle(handle, &information) ||
       (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-    return ReadOnlyFile(Status::kUnreadable, kClosed, 0, "it is not a regular file");
+    return Fail(ErrorKind::kSystem, "it is not a regular file");
   }
-  opened.status_ = Status::kOpen;
   opened.size_ = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
   return opened;
 }

@@ -38,7 +38,7 @@ void AppendQuoted(std::u16string& line, const std::u16string& argument) {
   line += u'"';
 }
 
-std::u16string Utf16(std::string_view utf8) { return EncodeUtf16(DecodeUtf8(utf8).text); }
+std::u16string Utf16(std::string_view utf8) { return EncodeUtf16(DecodeUtf8(utf8).value()); }
 
 // A handle the child inherits as one of its standard streams.
 HANDLE OpenInherited(const fs::path& file, DWORD access, DWORD disposition) {
