@@ -29,15 +29,13 @@ constexpr std::size_t kReadSize = std::size_t{1} << 18;
 class InputFile {
  public:
   explicit InputFile(const std::string& name) : standard_(name == "-") {
-    // Said as it is, where some systems would open a directory and others
-    // only deny access to it.
-    std::error_code ignored;
-    if (!standard_ && std::filesystem::is_directory(PathFromUtf8(name), ignored)) {
-      error_ = EISDIR;
-      return;
+    if (standard_) return;
+    Expected<int> opened = OpenForReading(name);
+    if (opened) {
+      fd_ = *opened;
+    } else {
+      error_ = std::move(opened.error());
     }
-    fd_ = standard_ ? kStandardInput : OpenForReading(name);
-    error_ = fd_ < 0 ? errno : 0;
   }
   ~InputFile() {
     if (!standard_ && fd_ >= 0) CloseDescriptor(fd_);
@@ -45,13 +43,15 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  int Descriptor() const { return fd_; }
-  int OpenError() const { return error_; }
+  // Standard input, or the file when it opened; -1 when it did not.
+  int Descriptor() const { return error_ ? -1 : fd_; }
+  // Why the file did not open.
+  const std::optional<Error>& OpenError() const { return error_; }
 
  private:
   bool standard_;
-  int fd_ = -1;
-  int error_ = 0;
+  int fd_ = kStandardInput;
+  std::optional<Error> error_;
 };
 
 std::string InputName(const std::string& name) { return name == "-" ? "standard input" : name; }
@@ -130,40 +130,38 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
   for (const std::string& input_name : inputs) {
     const std::string name = InputName(input_name);
     const InputFile input(input_name);
-    if (input.Descriptor() < 0) {
-      ReportError("cannot read " + name + ": " + std::strerror(input.OpenError()));
-      return ExitStatus::kBadInput;
+    if (const std::optional<Error>& error = input.OpenError()) {
+      ReportError("cannot read " + name + ": " + error->message);
+      return ExitStatusFor(error->kind);
     }
     // Feeds the input to a StreamEncoder or a StreamDecoder; a status when
     // the command stops here.
     const auto feed = [&](auto& stream) -> std::optional<ExitStatus> {
       ProgressLine progress(input.Descriptor(), output->Descriptor(), !options.quiet);
       std::uint64_t done = 0;
-      int read_error = 0;
+      std::optional<Error> read_error;
+      const auto sink_stopped = [&sink] { return sink.Failure() || sink.ReaderGone(); };
       for (;;) {
-        const std::ptrdiff_t got = ReadSome(input.Descriptor(), buffer.get(), kReadSize);
-        if (got < 0) read_error = errno;
-        if (got <= 0) break;
-        done += static_cast<std::uint64_t>(got);
-        if (!stream.Feed(std::string_view(buffer.get(), static_cast<std::size_t>(got))) ||
-            sink.Error() != 0) {
-          break;
-        }
+        Expected<std::size_t> got = ReadSome(input.Descriptor(), buffer.get(), kReadSize);
+        if (!got) read_error = std::move(got.error());
+        if (!got || *got == 0) break;
+        done += *got;
+        if (!stream.Feed(std::string_view(buffer.get(), *got)) || sink_stopped()) break;
         progress.Update(done);
       }
-      if (read_error == 0 && !stream.Failed() && sink.Error() == 0) stream.Finish();
+      if (!read_error && !stream.Failed() && !sink_stopped()) stream.Finish();
       progress.Clear();
 
       if (sink.ReaderGone()) return ExitStatus::kOk;
-      if (sink.Error() != 0) {
-        ReportError("cannot write " + output->name + ": " + std::strerror(sink.Error()));
-        return ExitStatus::kKeyOrOutputProblem;
+      if (const std::optional<Error>& failure = sink.Failure()) {
+        ReportError("cannot write " + output->name + ": " + failure->message);
+        return ExitStatusFor(failure->kind);
       }
-      if (read_error != 0) {
+      if (read_error) {
         // An input that cannot be read is the user's to mend, as one that does
         // not open: a directory named by mistake, say.
-        ReportError("cannot read " + name + ": " + std::strerror(read_error));
-        return ExitStatus::kBadInput;
+        ReportError("cannot read " + name + ": " + read_error->message);
+        return ExitStatusFor(read_error->kind);
       }
       if (stream.Failed()) {
         ReportError(name + ", " + Describe(stream.Error()));

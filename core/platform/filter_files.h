@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/error/error.h"
+
 // What the filter needs from the operating system, by descriptor: the C
 // runtime's descriptors on Windows, the system's own on POSIX. Names arrive
 // as UTF-8 and are opened by their native name on both.
@@ -16,19 +18,22 @@ inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;
 inline constexpr int kStandardError = 2;
 
-// Opens the file named `utf8_name` for reading, as bytes; -1 with errno set
-// when it cannot be opened. The descriptor is not passed on to child
-// processes.
-int OpenForReading(const std::string& utf8_name);
+// Opens the file named `utf8_name` for reading, as bytes. The descriptor is
+// not passed on to child processes. A directory, or a file that cannot be
+// opened, is an error (kInput) with the system's reason.
+Expected<int> OpenForReading(const std::string& utf8_name);
 void CloseDescriptor(int fd);
 
 // Reads up to `size` bytes into `buffer`, trying again when a signal
-// interrupts: the count read, 0 at the end, -1 with errno set on failure.
-std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size);
+// interrupts: the count read, 0 at the end; the error (kInput) gives the
+// system's reason.
+Expected<std::size_t> ReadSome(int fd, char* buffer, std::size_t size);
 
 // Writes some of `bytes` to `fd` (standard output reaches a console as
 // characters): the count written, or -1 with errno set. EPIPE means that the
-// reader of a pipe has gone, on every system.
+// reader of a pipe has gone, on every system. The one call here that keeps
+// errno: DescriptorSink turns it into an Error, and the progress lines that
+// call it directly let a failed write pass.
 std::ptrdiff_t WriteSome(int fd, std::string_view bytes);
 
 // The size of the regular file open as `fd`; nothing for a pipe, a device or

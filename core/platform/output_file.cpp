@@ -2,23 +2,26 @@
 #include "core/platform/output_file.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "core/platform/filter_files.h"
 
 namespace homofon {
 
 void DescriptorSink::Write(std::string_view bytes) {
-  while (error_ == 0 && !bytes.empty()) {
+  while (!failure_ && !reader_gone_ && !bytes.empty()) {
     const std::ptrdiff_t written = WriteSome(fd_, bytes);
     if (written < 0) {
-      error_ = errno;
+      if (errno == EPIPE) {
+        reader_gone_ = true;
+      } else {
+        failure_ = Error{ErrorKind::kOutput, std::strerror(errno), std::nullopt};
+      }
       break;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
-
-bool DescriptorSink::ReaderGone() const { return error_ == EPIPE; }
 
 ReplacementFile::ReplacementFile(std::filesystem::path target, std::filesystem::path temporary,
                                  int fd)

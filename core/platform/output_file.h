@@ -14,23 +14,24 @@
 namespace homofon {
 
 // Output written straight to a file descriptor as the stream hands it over.
-// A failed write is kept, not thrown: the caller looks at Failed() between
-// pieces and names the cause.
+// A failed write is kept, not thrown: the caller looks at Failure() between
+// pieces and names the output.
 class DescriptorSink final : public ByteSink {
  public:
   explicit DescriptorSink(int fd) : fd_(fd) {}
   void Write(std::string_view bytes) override;
 
-  // errno of the first write that failed, 0 while none has; nothing more is
-  // written after it.
-  int Error() const { return error_; }
+  // The first write that failed (kOutput, the system's reason), none while
+  // none has; nothing more is written after it.
+  const std::optional<Error>& Failure() const { return failure_; }
   // The reader of a pipe has gone (`| head`): nothing more is wanted, which
   // is not a failure.
-  bool ReaderGone() const;
+  bool ReaderGone() const { return reader_gone_; }
 
  private:
   int fd_;
-  int error_ = 0;
+  std::optional<Error> failure_;
+  bool reader_gone_ = false;
 };
 
 // -o OUT: a new file beside OUT that replaces it only when the whole command

@@ -7,20 +7,30 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 
 namespace homofon {
 
-int OpenForReading(const std::string& utf8_name) {
-  return ::open(utf8_name.c_str(), O_RDONLY | O_CLOEXEC);
+Expected<int> OpenForReading(const std::string& utf8_name) {
+  // Said as it is, where opening a directory would succeed and only reading
+  // it fail.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(utf8_name, ignored)) {
+    return Fail(ErrorKind::kInput, std::strerror(EISDIR));
+  }
+  const int fd = ::open(utf8_name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Fail(ErrorKind::kInput, std::strerror(errno));
+  return fd;
 }
 
 void CloseDescriptor(int fd) { ::close(fd); }
 
-std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size) {
+Expected<std::size_t> ReadSome(int fd, char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t got = ::read(fd, buffer, size);
-    if (got < 0 && errno == EINTR) continue;
-    return got;
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) return Fail(ErrorKind::kInput, std::strerror(errno));
   }
 }
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "core/text/utf8_path.h"
@@ -53,14 +55,24 @@ unsigned int Clamp(std::size_t size) {
 
 }  // namespace
 
-int OpenForReading(const std::string& utf8_name) {
-  return ::_wopen(PathFromUtf8(utf8_name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+Expected<int> OpenForReading(const std::string& utf8_name) {
+  // Said as it is, where opening a directory would only be denied.
+  const std::filesystem::path name = PathFromUtf8(utf8_name);
+  std::error_code ignored;
+  if (std::filesystem::is_directory(name, ignored)) {
+    return Fail(ErrorKind::kInput, std::strerror(EISDIR));
+  }
+  const int fd = ::_wopen(name.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return Fail(ErrorKind::kInput, std::strerror(errno));
+  return fd;
 }
 
 void CloseDescriptor(int fd) { ::_close(fd); }
 
-std::ptrdiff_t ReadSome(int fd, char* buffer, std::size_t size) {
-  return ::_read(fd, buffer, Clamp(size));
+Expected<std::size_t> ReadSome(int fd, char* buffer, std::size_t size) {
+  const int got = ::_read(fd, buffer, Clamp(size));
+  if (got < 0) return Fail(ErrorKind::kInput, std::strerror(errno));
+  return static_cast<std::size_t>(got);
 }
 
 std::ptrdiff_t WriteSome(int fd, std::string_view bytes) {
