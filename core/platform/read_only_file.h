@@ -52,6 +52,9 @@ class ReadOnlyFile {
   ReadOnlyFile(Status status, std::intptr_t handle, std::uint64_t size, std::string reason = {})
       : status_(status), handle_(handle), size_(size), reason_(std::move(reason)) {}
   void Close() noexcept;
+  // Reads at most `length` (> 0) bytes at `offset` into `out` with one call
+  // of the system: how many it read, 0 on an error or at the end of the file.
+  std::size_t ReadSomeAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) const;
 
   Status status_;
   std::intptr_t handle_;
