@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The undo list's slots and their bookkeeping, alike on every system; each
+// system's guard and the calls that carry a slot out are in posix/ and
+// windows/ (see internal/interrupt_slots.h).
 #include "core/platform/interrupt_undo.h"
 
 #include <csignal>
