@@ -40,7 +40,7 @@ function(find_includes headers)
   set(violations "${violations}" PARENT_SCOPE)
 endfunction()
 
-set(system_calls "atomic_write|directory_lock|file_steps|interrupt_undo|program_file|random_bytes|read_only_file")
+set(system_calls "directory_lock|file_steps|interrupt_undo|program_file|random_bytes|read_only_file")
 find_includes("core/pe/|core/platform/(${system_calls})\\.h|core/[a-z_]+/internal/"
               ${outside} ${public_core_headers})
 

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/pe/pe_format.h"
-#include "core/platform/atomic_write.h"
 
 namespace homofon {
 namespace {
@@ -232,11 +231,6 @@ std::vector<std::uint8_t> BuildStringLibraryImage(const StringTable& strings) {
   const std::uint32_t checksum_offset = optional + pe::kChecksumOffset;
   out.Put32(checksum_offset, ImageChecksum(image, checksum_offset));
   return image;
-}
-
-void WriteStringLibrary(const std::filesystem::path& file, const StringTable& strings,
-                        std::filesystem::perms permissions) {
-  platform::WriteFileAtomically(file, BuildStringLibraryImage(strings), permissions);
 }
 
 }  // namespace homofon

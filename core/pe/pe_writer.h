@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -17,12 +16,5 @@ using StringTable = std::map<std::uint32_t, Text>;
 // Throws std::invalid_argument for an identifier above 65535 or a string longer
 // than 65535 UTF-16 units, which the format cannot hold.
 std::vector<std::uint8_t> BuildStringLibraryImage(const StringTable& strings);
-
-// Writes the image to `file` through a temporary file in the same directory
-// and a rename, so no half-written library is ever seen. `permissions` apply
-// on POSIX; on Windows the file gets the access rules its directory passes on.
-// Throws std::system_error on failure.
-void WriteStringLibrary(const std::filesystem::path& file, const StringTable& strings,
-                        std::filesystem::perms permissions);
 
 }  // namespace homofon

@@ -29,6 +29,9 @@ class NewFile {
  private:
   explicit NewFile(std::intptr_t handle, std::filesystem::path name)
       : handle_(handle), name_(std::move(name)) {}
+  // Writes a first part of `bytes` (not empty) with one call of the system
+  // and says how much: at least one byte; throws when it cannot.
+  std::size_t WriteSome(std::span<const std::uint8_t> bytes);
 
   static constexpr std::intptr_t kClosed = -1;
   std::intptr_t handle_;

@@ -43,6 +43,9 @@ class ReadOnlyFile {
 
   ReadOnlyFile(std::intptr_t handle, std::uint64_t size) : handle_(handle), size_(size) {}
   void Close() noexcept;
+  // Reads at most `length` (> 0) bytes at `offset` into `out` with one call
+  // of the system: how many it read, 0 on an error or at the end of the file.
+  std::size_t ReadSomeAt(std::uint64_t offset, std::uint8_t* out, std::size_t length) const;
 
   std::intptr_t handle_;
   std::uint64_t size_;

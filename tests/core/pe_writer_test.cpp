@@ -5,19 +5,15 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "core/key/string_library.h"
-#include "tests/support/special_files.h"
+#include "tests/support/library_file.h"
 #include "tests/support/temporary_directory.h"
 
 namespace homofon {
@@ -26,20 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::TemporaryDirectory;
-
-// The names in `directory`, to see that a write left nothing behind.
-std::set<std::string> NamesIn(const fs::path& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Test strings, written as literals so that no expected value passes through
 // the conversions under test.
@@ -145,7 +127,7 @@ TEST(PeWriterListedByReadobj, ShowsAnI386DllWithLanguageNeutralStringBlocks) {
       << "llvm-readobj not found at configure time; scripts/install-deps installs llvm";
   TemporaryDirectory directory;
   const fs::path file = directory.Path() / "spread.dll";
-  WriteStringLibrary(file, kSpread, fs::perms::owner_read | fs::perms::owner_write);
+  testing::WriteLibraryFile(file, kSpread, fs::perms::owner_read | fs::perms::owner_write);
 
   Listing listing = ParseReadobj(RunReadobj(file));
   EXPECT_EQ(listing.machine, "IMAGE_FILE_MACHINE_I386");
@@ -183,7 +165,7 @@ TEST(PeWriterListedByReadobj, ShowsAnI386DllWithLanguageNeutralStringBlocks) {
 TEST(PeWriterRoundTrip, EveryStringReadsBackAndNothingElse) {
   TemporaryDirectory directory;
   const fs::path file = directory.Path() / "spread.dll";
-  WriteStringLibrary(file, kSpread, fs::perms::owner_read | fs::perms::owner_write);
+  testing::WriteLibraryFile(file, kSpread, fs::perms::owner_read | fs::perms::owner_write);
   const StringLibrary library = StringLibrary::Open(file);
   ASSERT_EQ(library.Status(), LibraryStatus::kOpen);
   for (const auto& [id, text] : kSpread) EXPECT_EQ(library.LoadString(id), text) << "id " << id;
@@ -196,7 +178,7 @@ TEST(PeWriterRoundTrip, EveryStringReadsBackAndNothingElse) {
 TEST(PeWriterRoundTrip, EmptyTableGivesAWellFormedLibraryWithNoStrings) {
   TemporaryDirectory directory;
   const fs::path file = directory.Path() / "empty.dll";
-  WriteStringLibrary(file, {}, fs::perms::owner_read | fs::perms::owner_write);
+  testing::WriteLibraryFile(file, {}, fs::perms::owner_read | fs::perms::owner_write);
   const StringLibrary library = StringLibrary::Open(file);
   EXPECT_EQ(library.Status(), LibraryStatus::kOpen);
   EXPECT_EQ(library.LoadString(1), U"");
@@ -213,75 +195,6 @@ TEST(PeWriterRoundTrip, RefusesWhatTheFormatCannotHold) {
   // A character beyond the BMP takes two units, so this one is too long as well.
   EXPECT_THROW(BuildStringLibraryImage({{1, Text(32768, U'\U0001F600')}}), std::invalid_argument);
   EXPECT_NO_THROW(BuildStringLibraryImage({{1, Text(65535, U'a')}}));
-}
-
-// --- Atomic write --------------------------------------------------------------
-
-TEST(PeWriterAtomicWrite, LeavesOnlyTheLibraryWithTheGivenPermissions) {
-  using fs::perms;
-  const perms cases[] = {
-      perms::owner_read | perms::owner_write,
-      perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
-      perms::owner_read | perms::group_read,
-  };
-  for (const perms mode : cases) {
-    TemporaryDirectory directory;
-    const fs::path file = directory.Path() / "AlfabetDLL.dll";
-    WriteStringLibrary(file, kSpread, mode);
-    EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"AlfabetDLL.dll"});
-    if (testing::FileModesAreKept()) {
-      EXPECT_EQ(fs::status(file).permissions(), mode);
-    }
-    const std::string bytes = ReadFile(file);
-    const std::vector<std::uint8_t> image = BuildStringLibraryImage(kSpread);
-    EXPECT_EQ(bytes, std::string(image.begin(), image.end()));
-  }
-}
-
-TEST(PeWriterAtomicWrite, ReplacesAnExistingLibraryWhole) {
-  TemporaryDirectory directory;
-  const fs::path file = directory.Path() / "ListaKodowDL.dll";
-  std::ofstream(file) << std::string(100000, 'o');  // longer than the new image
-  WriteStringLibrary(file, {{1, U"new"}}, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"ListaKodowDL.dll"});
-  EXPECT_EQ(StringLibrary::Open(file).LoadString(1), U"new");
-  EXPECT_LT(fs::file_size(file), 100000u);
-}
-
-TEST(PeWriterAtomicWrite, FailureThrowsAndLeavesNoTemporaryFile) {
-  TemporaryDirectory directory;
-  const fs::path blocked = directory.Path() / "blocked.dll";
-  fs::create_directory(blocked);
-  std::ofstream(blocked / "inside") << "kept";
-
-  struct Case {
-    const char* what;
-    fs::path target;
-  };
-  const Case cases[] = {
-      {"directory does not exist", directory.Path() / "missing" / "x.dll"},
-      {"target is a directory", blocked},
-  };
-  for (const Case& c : cases) {
-    EXPECT_THROW(WriteStringLibrary(c.target, kSpread, fs::perms::owner_all), std::system_error)
-        << c.what;
-    EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"blocked.dll"}) << c.what;
-  }
-  EXPECT_EQ(ReadFile(blocked / "inside"), "kept");
-}
-
-TEST(PeWriterAtomicWrite, UnwritableDirectoryThrowsAndCreatesNothing) {
-  if (!testing::FileModesDecideAccess()) {
-    GTEST_SKIP() << "file modes do not decide access here (root, or Windows)";
-  }
-  TemporaryDirectory directory;
-  const fs::path locked = directory.Path() / "locked";
-  fs::create_directory(locked);
-  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_THROW(WriteStringLibrary(locked / "x.dll", kSpread, fs::perms::owner_all),
-               std::system_error);
-  fs::permissions(locked, fs::perms::owner_all);
-  EXPECT_TRUE(fs::is_empty(locked));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "core/pe/pe_writer.h"
 #include "core/text/utf8_path.h"
+#include "tests/support/library_file.h"
 #include "tests/support/temporary_directory.h"
 
 namespace homofon {
@@ -157,7 +158,7 @@ TEST(StringLibraryText, UnpairedSurrogateReadsAsReplacementCharacter) {
 TEST(StringLibraryOpen, StatusSaysWhyALibraryDidNotOpen) {
   TemporaryDirectory directory;
   const fs::path good = directory.Path() / "good.dll";
-  WriteStringLibrary(good, {{1, U"x"}}, fs::perms::owner_read | fs::perms::owner_write);
+  testing::WriteLibraryFile(good, {{1, U"x"}}, fs::perms::owner_read | fs::perms::owner_write);
   WriteBytes(directory.Path() / "text.dll", {'n', 'o', 't', ' ', 'a', ' ', 'P', 'E'});
   WriteBytes(directory.Path() / "empty.dll", {});
   fs::create_directory(directory.Path() / "folder.dll");
@@ -187,8 +188,8 @@ TEST(StringLibraryOpen, StatusSaysWhyALibraryDidNotOpen) {
 TEST(StringLibraryOpen, LooksOnlyInTheGivenDirectory) {
   TemporaryDirectory here;
   TemporaryDirectory elsewhere;
-  WriteStringLibrary(here.Path() / "AlfabetDLL.dll", {{1, U"planted"}},
-                     fs::perms::owner_read | fs::perms::owner_write);
+  testing::WriteLibraryFile(here.Path() / "AlfabetDLL.dll", {{1, U"planted"}},
+                            fs::perms::owner_read | fs::perms::owner_write);
   const fs::path previous = fs::current_path();
   fs::current_path(here.Path());
   const StringLibrary library = StringLibrary::Open(elsewhere.Path(), "AlfabetDLL.dll");
@@ -207,8 +208,8 @@ TEST(StringLibraryOpen, DirectoryNamedInPolishWithADash) {
   TemporaryDirectory directory;
   const fs::path key = directory.Path() / fs::path(u8"Żółw — klucz");
   fs::create_directory(key);
-  WriteStringLibrary(key / "AlfabetDLL.dll", {{1, U"ż"}},
-                     fs::perms::owner_read | fs::perms::owner_write);
+  testing::WriteLibraryFile(key / "AlfabetDLL.dll", {{1, U"ż"}},
+                            fs::perms::owner_read | fs::perms::owner_write);
 
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(directory.Path())) {
@@ -223,8 +224,8 @@ TEST(StringLibraryOpen, DirectoryNamedInPolishWithADash) {
 TEST(StringLibraryOpen, ReadsWhatWasThereWhenItOpenedAndMovesWithItsStrings) {
   TemporaryDirectory directory;
   const fs::path file = directory.Path() / "lib.dll";
-  WriteStringLibrary(file, {{1, U"first"}, {300, U"far"}},
-                     fs::perms::owner_read | fs::perms::owner_write);
+  testing::WriteLibraryFile(file, {{1, U"first"}, {300, U"far"}},
+                            fs::perms::owner_read | fs::perms::owner_write);
   StringLibrary library = StringLibrary::Open(file);
   // Removing the name does not take the open file away, also for a string in a
   // block that is read only when asked for.

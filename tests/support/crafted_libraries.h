@@ -9,6 +9,7 @@
 
 #include "core/key/key.h"
 #include "core/pe/pe_writer.h"
+#include "tests/support/library_file.h"
 
 namespace homofon::testing {
 
@@ -39,8 +40,8 @@ inline void WriteCraftedPair(const std::filesystem::path& directory, const Key& 
   }
   const auto permissions = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
   std::filesystem::create_directories(directory);
-  WriteStringLibrary(directory / kAlphabetLibraryName, alphabet, permissions);
-  WriteStringLibrary(directory / kCodeLibraryName, codes, permissions);
+  WriteLibraryFile(directory / kAlphabetLibraryName, alphabet, permissions);
+  WriteLibraryFile(directory / kCodeLibraryName, codes, permissions);
 }
 
 }  // namespace homofon::testing

@@ -38,9 +38,6 @@ DirectoryLock DirectoryLock::Acquire(const std::filesystem::path& directory,
   return DirectoryLock(fd);
 }
 
-DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, kReleased)) {}
-
 DirectoryLock::~DirectoryLock() {
   if (handle_ != kReleased) ::close(static_cast<int>(handle_));
 }

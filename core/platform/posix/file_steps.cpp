@@ -19,18 +19,6 @@ namespace {
   throw std::system_error(error, std::generic_category(), what);
 }
 
-void WriteAll(int fd, const std::uint8_t* bytes, std::size_t size, const std::string& name) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, bytes + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, "cannot write " + name);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 // For a file system without hard links: the bytes of `file` into a new `copy`.
 void CopyBytes(const std::filesystem::path& file, const std::filesystem::path& copy) {
   const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -73,15 +61,17 @@ NewFile NewFile::Create(const std::filesystem::path& file, std::filesystem::perm
   return NewFile(fd, file);
 }
 
-NewFile::NewFile(NewFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kClosed)), name_(std::move(other.name_)) {}
-
 NewFile::~NewFile() {
   if (handle_ != kClosed) ::close(static_cast<int>(handle_));
 }
 
-void NewFile::Write(std::span<const std::uint8_t> bytes) {
-  WriteAll(static_cast<int>(handle_), bytes.data(), bytes.size(), name_.string());
+std::size_t NewFile::WriteSome(std::span<const std::uint8_t> bytes) {
+  for (;;) {
+    const ssize_t n = ::write(static_cast<int>(handle_), bytes.data(), bytes.size());
+    if (n > 0) return static_cast<std::size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    ThrowErrno(n < 0 ? errno : EIO, "cannot write " + name_.string());
+  }
 }
 
 void NewFile::FlushAndClose() {

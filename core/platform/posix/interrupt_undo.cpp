@@ -1,44 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The undo list's POSIX guard: a handler for SIGINT, SIGTERM and SIGHUP, and
+// those signals blocked while a slot changes.
 #include "core/platform/interrupt_undo.h"
 
 #include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <stdexcept>
+#include <iterator>
+
+#include "../internal/interrupt_slots.h"
 
 namespace homofon::platform {
 namespace {
 
-enum SlotKind : int { kEmpty = 0, kRemove = 1, kRestore = 2 };
-
-struct Slot {
-  volatile sig_atomic_t kind;
-  char from[4096];
-  char to[4096];
-};
-
-// The handler may read these at any moment, so they live in static storage
-// and are changed only with the signals blocked.
-Slot slots[InterruptUndo::kSlots];
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction previous[std::size(kSignals)];
 bool installed[std::size(kSignals)];
 sigset_t held_mask;
 int hold_depth = 0;
 
-void RunSlots() {
-  for (Slot& slot : slots) {
-    if (slot.kind == kRemove) ::unlink(slot.from);
-    if (slot.kind == kRestore) ::rename(slot.from, slot.to);
-    slot.kind = kEmpty;
-  }
-}
-
 // Only async-signal-safe calls here.
 void OnInterrupt(int signal_number) {
-  RunSlots();
+  interrupt_slots::RunSlots();
   ::signal(signal_number, SIG_DFL);
   // Delivered as soon as this handler returns and the signal is unblocked,
   // ending the program with the default action.
@@ -52,20 +36,14 @@ sigset_t InterruptSignals() {
   return set;
 }
 
-void CopyPath(char (&out)[4096], const std::filesystem::path& path) {
-  const std::string& native = path.native();
-  if (native.size() >= sizeof out) throw std::length_error("path too long: " + native);
-  std::memcpy(out, native.c_str(), native.size() + 1);
-}
-
 }  // namespace
 
-InterruptUndo::InterruptUndo() {
-  for (Slot& slot : slots) slot.kind = kEmpty;
+namespace interrupt_slots {
+
+void InstallHandler() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  for (const int signal_number : kSignals) sigaddset(&action.sa_mask, signal_number);
+  action.sa_mask = InterruptSignals();
   for (std::size_t i = 0; i < std::size(kSignals); ++i) {
     installed[i] = false;
     if (::sigaction(kSignals[i], nullptr, &previous[i]) != 0) continue;
@@ -75,35 +53,17 @@ InterruptUndo::InterruptUndo() {
   }
 }
 
-InterruptUndo::~InterruptUndo() {
+void RemoveHandler() noexcept {
   for (std::size_t i = 0; i < std::size(kSignals); ++i) {
     if (installed[i]) ::sigaction(kSignals[i], &previous[i], nullptr);
   }
-  for (Slot& slot : slots) slot.kind = kEmpty;
 }
 
-void InterruptUndo::SetRemove(std::size_t slot, const std::filesystem::path& file) {
-  const Hold hold;
-  slots[slot].kind = kEmpty;
-  CopyPath(slots[slot].from, file);
-  slots[slot].kind = kRemove;
-}
+void RemoveNow(const NativeChar* file) noexcept { ::unlink(file); }
 
-void InterruptUndo::SetRestore(std::size_t slot, const std::filesystem::path& from,
-                               const std::filesystem::path& to) {
-  const Hold hold;
-  slots[slot].kind = kEmpty;
-  CopyPath(slots[slot].from, from);
-  CopyPath(slots[slot].to, to);
-  slots[slot].kind = kRestore;
-}
+void RenameBackNow(const NativeChar* from, const NativeChar* to) noexcept { ::rename(from, to); }
 
-void InterruptUndo::Clear(std::size_t slot) { slots[slot].kind = kEmpty; }
-
-void InterruptUndo::Undo() {
-  const Hold hold;
-  RunSlots();
-}
+}  // namespace interrupt_slots
 
 InterruptUndo::Hold::Hold() {
   if (hold_depth++ > 0) return;

@@ -35,20 +35,14 @@ void ReadOnlyFile::Close() noexcept {
   handle_ = kClosed;
 }
 
-bool ReadOnlyFile::ReadAt(std::uint64_t offset, void* out, std::size_t length) const {
-  if (handle_ == kClosed) return false;
-  auto* bytes = static_cast<std::uint8_t*>(out);
-  while (length > 0) {
-    if (offset > static_cast<std::uint64_t>(INT64_MAX)) return false;
-    const ssize_t got =
-        ::pread(static_cast<int>(handle_), bytes, length, static_cast<off_t>(offset));
+std::size_t ReadOnlyFile::ReadSomeAt(std::uint64_t offset, std::uint8_t* out,
+                                     std::size_t length) const {
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return 0;
+  for (;;) {
+    const ssize_t got = ::pread(static_cast<int>(handle_), out, length, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;  // an error, or the file ends early
-    bytes += got;
-    offset += static_cast<std::uint64_t>(got);
-    length -= static_cast<std::size_t>(got);
+    return got < 0 ? 0 : static_cast<std::size_t>(got);
   }
-  return true;
 }
 
 }  // namespace homofon::platform

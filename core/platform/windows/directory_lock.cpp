@@ -23,9 +23,6 @@ constexpr std::chrono::seconds kDeletionMoment(2);
 
 }  // namespace
 
-DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept
-    : handle_(std::exchange(other.handle_, kReleased)) {}
-
 DirectoryLock DirectoryLock::Acquire(const std::filesystem::path& directory,
                                      std::chrono::milliseconds limit,
                                      const std::function<void()>& waiting) {

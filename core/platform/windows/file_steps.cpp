@@ -33,24 +33,17 @@ NewFile NewFile::Create(const std::filesystem::path& file, std::filesystem::perm
   return NewFile(reinterpret_cast<std::intptr_t>(handle), file);
 }
 
-NewFile::NewFile(NewFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, kClosed)), name_(std::move(other.name_)) {}
-
 NewFile::~NewFile() {
   if (handle_ != kClosed) ::CloseHandle(Native(handle_));
 }
 
-void NewFile::Write(std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    DWORD written = 0;
-    if (!::WriteFile(Native(handle_), bytes.data() + done, wanted, &written, nullptr) ||
-        written == 0) {
-      ThrowLastError("cannot write " + name_.string());
-    }
-    done += written;
+std::size_t NewFile::WriteSome(std::span<const std::uint8_t> bytes) {
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+  DWORD written = 0;
+  if (!::WriteFile(Native(handle_), bytes.data(), wanted, &written, nullptr) || written == 0) {
+    ThrowLastError("cannot write " + name_.string());
   }
+  return written;
 }
 
 void NewFile::FlushAndClose() {

@@ -59,25 +59,17 @@ void ReadOnlyFile::Close() noexcept {
   handle_ = kClosed;
 }
 
-bool ReadOnlyFile::ReadAt(std::uint64_t offset, void* out, std::size_t length) const {
-  if (handle_ == kClosed) return false;
-  auto* bytes = static_cast<std::uint8_t*>(out);
-  while (length > 0) {
-    // The offset travels in the OVERLAPPED structure, so the read is
-    // positional even though the handle is synchronous.
-    OVERLAPPED at{};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(length, DWORD{1} << 30));
-    DWORD got = 0;
-    if (!::ReadFile(AsHandle(handle_), bytes, wanted, &got, &at) || got == 0) {
-      return false;  // an error, or the file ends early
-    }
-    bytes += got;
-    offset += got;
-    length -= got;
-  }
-  return true;
+std::size_t ReadOnlyFile::ReadSomeAt(std::uint64_t offset, std::uint8_t* out,
+                                     std::size_t length) const {
+  // The offset travels in the OVERLAPPED structure, so the read is
+  // positional even though the handle is synchronous.
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(length, DWORD{1} << 30));
+  DWORD got = 0;
+  if (!::ReadFile(AsHandle(handle_), out, wanted, &got, &at)) return 0;
+  return got;
 }
 
 }  // namespace homofon::platform

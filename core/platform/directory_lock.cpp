@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// What both systems' directory locks share: moving one, and the wait for a
+// lock that another writer holds.
+#include "core/platform/directory_lock.h"
+
 #include <string>
 #include <system_error>
 #include <thread>
-
-#include "core/platform/directory_lock.h"
+#include <utility>
 
 namespace homofon::platform {
 
@@ -15,6 +18,9 @@ constexpr std::chrono::milliseconds kPause(20);
 constexpr std::chrono::seconds kTellAfter(1);
 
 }  // namespace
+
+DirectoryLock::DirectoryLock(DirectoryLock&& other) noexcept
+    : handle_(std::exchange(other.handle_, kReleased)) {}
 
 LockWait::LockWait(const std::filesystem::path& directory, std::chrono::milliseconds limit,
                    const std::function<void()>& waiting)
