@@ -24,6 +24,13 @@ namespace fs = std::filesystem;
 
 constexpr fs::perms kOwnerOnly = fs::perms::owner_read | fs::perms::owner_write;
 
+KeyWriteOptions Options(fs::perms permissions, bool replace) {
+  KeyWriteOptions options;
+  options.permissions = permissions;
+  options.replace = replace;
+  return options;
+}
+
 std::set<std::string> NamesIn(const fs::path& directory) {
   std::set<std::string> names;
   for (const auto& [name, bytes] : DirectoryFiles(directory)) names.insert(name);
@@ -42,8 +49,8 @@ TEST(KeyPairFiles, OnlyTheTwoLibrariesStandWithTheGivenPermissions) {
   for (const fs::perms mode : cases) {
     SCOPED_TRACE(static_cast<int>(mode));
     const TemporaryDirectory directory;
-    const KeyWriteResult result = WriteKeyPair(directory.Path(), TestKey(), mode, false);
-    ASSERT_EQ(result.outcome, KeyWriteOutcome::kWritten) << result.error;
+    const Expected<void> result = WriteKey(directory.Path(), TestKey(), Options(mode, false));
+    ASSERT_TRUE(result.has_value()) << result.error().message;
     EXPECT_EQ(NamesIn(directory.Path()), kPairNames);
     if (FileModesAreKept()) {
       for (const std::string& name : kPairNames) {
@@ -58,8 +65,8 @@ TEST(KeyPairFiles, AnOldLibraryIsReplacedWhole) {
   const TemporaryDirectory directory;
   const fs::path codes = directory.Path() / kCodeLibraryName;
   std::ofstream(codes) << std::string(100000, 'o');  // longer than the new library
-  const KeyWriteResult result = WriteKeyPair(directory.Path(), TestKey(), kOwnerOnly, true);
-  ASSERT_EQ(result.outcome, KeyWriteOutcome::kWritten) << result.error;
+  const Expected<void> result = WriteKey(directory.Path(), TestKey(), Options(kOwnerOnly, true));
+  ASSERT_TRUE(result.has_value()) << result.error().message;
   EXPECT_EQ(NamesIn(directory.Path()), kPairNames);
   EXPECT_LT(fs::file_size(codes), 100000u);
   EXPECT_EQ(KeyFingerprint(ReadKey(directory.Path()).key), KeyFingerprint(TestKey()));
@@ -72,9 +79,10 @@ TEST(KeyPairFiles, AFailureLeavesTheDirectoryAsItWas) {
   fs::create_directory(blocked);
   std::ofstream(blocked / "inside") << "kept";
   const auto before = DirectoryFiles(directory.Path());
-  const KeyWriteResult result = WriteKeyPair(directory.Path(), TestKey(), kOwnerOnly, true);
-  EXPECT_EQ(result.outcome, KeyWriteOutcome::kFailed);
-  EXPECT_FALSE(result.error.empty());
+  const Expected<void> result = WriteKey(directory.Path(), TestKey(), Options(kOwnerOnly, true));
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().kind, ErrorKind::kOutput);
+  EXPECT_FALSE(result.error().message.empty());
   EXPECT_EQ(DirectoryFiles(directory.Path()), before);
   EXPECT_EQ(DirectoryFiles(blocked), (std::map<std::string, std::string>{{"inside", "kept"}}));
 }
@@ -87,9 +95,10 @@ TEST(KeyPairFiles, AnUnwritableDirectoryFailsAndGetsNothing) {
   const fs::path locked = directory.Path() / "locked";
   fs::create_directory(locked);
   fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-  const KeyWriteResult result = WriteKeyPair(locked, TestKey(), kOwnerOnly, false);
+  const Expected<void> result = WriteKey(locked, TestKey(), Options(kOwnerOnly, false));
   fs::permissions(locked, fs::perms::owner_all);
-  EXPECT_EQ(result.outcome, KeyWriteOutcome::kFailed);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().kind, ErrorKind::kOutput);
   EXPECT_TRUE(fs::is_empty(locked));
 }
 

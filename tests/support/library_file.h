@@ -13,7 +13,7 @@ namespace homofon::testing {
 
 // Writes a library holding `strings` to `file` in plain steps (remove, open,
 // write, close), for tests that need one on disk; the key writer's own way of
-// putting libraries in place is tested through WriteKeyPair. A file already
+// putting libraries in place is tested through WriteKey. A file already
 // there is removed first, not overwritten, so whoever still has it open (or
 // another name of it) keeps the old bytes. `permissions`
 // are set afterwards: on POSIX some tests depend on them, on Windows only the
