@@ -23,18 +23,18 @@ struct BuildOptions {
 };
 
 ExitStatus RunBuild(const BuildOptions& options) {
-  if (const ExitStatus usable = CheckKeyDirectoryForWriting(KeyDirectory(options.key));
-      usable != ExitStatus::kOk) {
-    return usable;
+  if (const Expected<void> usable = CheckKeyDirectoryForWriting(KeyDirectory(options.key));
+      !usable) {
+    return ReportFailure(usable.error());
   }
-  const std::optional<std::string> bytes =
-      ReadSmallFile(PathFromUtf8(options.key_file), "a key file");
-  if (!bytes) return ExitStatus::kBadInput;
+  const Expected<std::string> bytes = ReadSmallFile(PathFromUtf8(options.key_file), "a key file");
+  if (!bytes) return ReportFailure(bytes.error());
   const Expected<Key> parsed = ParseKeyText(*bytes);
   if (!parsed) {
-    ReportError(options.key_file + ":" + std::to_string(*parsed.error().where) + ": " +
-                parsed.error().message);
-    return ExitStatusFor(parsed.error().kind);
+    const Error& error = parsed.error();
+    return ReportFailure(
+        {error.kind, options.key_file + ":" + std::to_string(*error.where) + ": " + error.message,
+         error.where});
   }
   // What the libraries would give back is what check, the fingerprint and
   // every correspondent see, so an entry they would change is refused, even
@@ -44,18 +44,19 @@ ExitStatus RunBuild(const BuildOptions& options) {
       ReportError(options.key_file + ":" + std::to_string(problem.entry.row) + ": " +
                   problem.description);
     }
-    ReportError(
-        "nothing written: the libraries cannot hold these entries as they are; change "
-        "them in " +
-        options.key_file);
-    return ExitStatus::kBadInput;
+    return ReportFailure({ErrorKind::kInput,
+                          "nothing written: the libraries cannot hold these entries as they "
+                          "are; change them in " +
+                              options.key_file,
+                          std::nullopt});
   }
   const std::vector<KeyProblem> problems = CheckKey(*parsed);
   for (const KeyProblem& problem : problems) ReportError(problem.description);
   if (!problems.empty() && !options.force) {
-    ReportError("the key is not sound; nothing written (fix " + options.key_file +
-                ", or add --force to build it anyway)");
-    return ExitStatus::kKeyOrOutputProblem;
+    return ReportFailure({ErrorKind::kKey,
+                          "the key is not sound; nothing written (fix " + options.key_file +
+                              ", or add --force to build it anyway)",
+                          std::nullopt});
   }
 
   const std::filesystem::path directory = KeyDirectory(options.key);

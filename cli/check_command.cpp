@@ -16,8 +16,8 @@ namespace {
 
 ExitStatus RunCheck(const std::string& key_option) {
   const std::filesystem::path directory = KeyDirectory(key_option);
-  if (const ExitStatus usable = CheckKeyDirectoryForReading(directory); usable != ExitStatus::kOk) {
-    return usable;
+  if (const Expected<void> usable = CheckKeyDirectoryForReading(directory); !usable) {
+    return ReportFailure(usable.error());
   }
   const KeyReading reading = ReadKey(directory);
   const std::vector<KeyProblem> problems = CheckKeyReading(directory, reading);
@@ -46,6 +46,7 @@ ExitStatus RunCheck(const std::string& key_option) {
   }
   std::cout << "the key is not sound: " << count << (count == 1 ? " problem\n" : " problems\n")
             << NextStep(directory, problems, /*from_check=*/true) << '\n';
+  // An unsound key is check's answer, not a failure of the command.
   return ExitStatus::kKeyOrOutputProblem;
 }
 

@@ -105,16 +105,17 @@ void AddTotals(const StreamDecoder& decoder, const std::string& input, LeftOutTo
 
 ExitStatus RunCipherFilter(const FilterOptions& options) {
   const std::filesystem::path directory = KeyDirectory(options.key_option);
-  if (const ExitStatus usable = CheckKeyDirectoryForReading(directory); usable != ExitStatus::kOk) {
-    return usable;
+  if (const Expected<void> usable = CheckKeyDirectoryForReading(directory); !usable) {
+    return ReportFailure(usable.error());
   }
   // The window reads a library that does not open as an empty key and says
   // nothing; here that would turn a message into empty lines, so it is
   // refused, from the one reading of the key that the command then uses.
   CipherState state;
   const KeyFindings findings = state.LoadTables(directory);
-  if (JudgeKeyForUse(directory, {state.Tables(), findings}) != ExitStatus::kOk) {
-    return ExitStatus::kKeyOrOutputProblem;
+  if (const Expected<void> judged = JudgeKeyForUse(directory, {state.Tables(), findings});
+      !judged) {
+    return ReportFailure(judged.error());
   }
 
   Expected<CommandOutput> output = OpenCommandOutput(options.output);
@@ -131,8 +132,8 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
     const std::string name = InputName(input_name);
     const InputFile input(input_name);
     if (const std::optional<Error>& error = input.OpenError()) {
-      ReportError("cannot read " + name + ": " + error->message);
-      return ExitStatusFor(error->kind);
+      return ReportFailure(
+          {error->kind, "cannot read " + name + ": " + error->message, std::nullopt});
     }
     // Feeds the input to a StreamEncoder or a StreamDecoder; a status when
     // the command stops here.
@@ -154,18 +155,19 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
 
       if (sink.ReaderGone()) return ExitStatus::kOk;
       if (const std::optional<Error>& failure = sink.Failure()) {
-        ReportError("cannot write " + output->name + ": " + failure->message);
-        return ExitStatusFor(failure->kind);
+        return ReportFailure({failure->kind,
+                              "cannot write " + output->name + ": " + failure->message,
+                              std::nullopt});
       }
       if (read_error) {
         // An input that cannot be read is the user's to mend, as one that does
         // not open: a directory named by mistake, say.
-        ReportError("cannot read " + name + ": " + read_error->message);
-        return ExitStatusFor(read_error->kind);
+        return ReportFailure(
+            {read_error->kind, "cannot read " + name + ": " + read_error->message, std::nullopt});
       }
       if (stream.Failed()) {
-        ReportError(name + ", " + Describe(stream.Error()));
-        return ExitStatus::kBadInput;
+        return ReportFailure(
+            {ErrorKind::kInput, name + ", " + Describe(stream.Error()), std::nullopt});
       }
       AddTotals(stream, name, totals);
       return std::nullopt;
@@ -183,8 +185,9 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
 
   if (output->file) {
     if (const Expected<void> committed = output->file->Commit(); !committed) {
-      ReportError("cannot write " + output->name + ": " + committed.error().message);
-      return ExitStatusFor(committed.error().kind);
+      return ReportFailure({committed.error().kind,
+                            "cannot write " + output->name + ": " + committed.error().message,
+                            std::nullopt});
     }
   }
   if (!options.quiet) {

@@ -59,48 +59,43 @@ void AddKeyOption(CLI::App& command, std::string& directory) {
 
 namespace {
 
-void ReportNotADirectory(const std::filesystem::path& directory) {
-  ReportError(PathToUtf8(directory) +
-              " is not a directory; --key names the directory that holds the two key "
-              "libraries");
+tl::unexpected<Error> NotADirectory(const std::filesystem::path& directory) {
+  return Fail(ErrorKind::kUsage, PathToUtf8(directory) +
+                                     " is not a directory; --key names the directory that "
+                                     "holds the two key libraries");
 }
 
 }  // namespace
 
-ExitStatus CheckKeyDirectoryForReading(const std::filesystem::path& directory) {
+Expected<void> CheckKeyDirectoryForReading(const std::filesystem::path& directory) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(directory, error);
   if (status.type() == std::filesystem::file_type::not_found) {
-    ReportError("the key directory " + directory.string() +
-                " does not exist; homofon-cli keygen --key " + directory.string() +
-                " makes a key there");
-    return ExitStatus::kKeyOrOutputProblem;
+    return Fail(ErrorKind::kMissing, "the key directory " + directory.string() +
+                                         " does not exist; homofon-cli keygen --key " +
+                                         directory.string() + " makes a key there");
   }
   if (error) {
-    ReportError("cannot use the key directory " + directory.string() + ": " + error.message());
-    return ExitStatus::kKeyOrOutputProblem;
+    return Fail(ErrorKind::kSystem,
+                "cannot use the key directory " + directory.string() + ": " + error.message());
   }
-  if (status.type() != std::filesystem::file_type::directory) {
-    ReportNotADirectory(directory);
-    return ExitStatus::kBadInput;
-  }
-  return ExitStatus::kOk;
+  if (status.type() != std::filesystem::file_type::directory) return NotADirectory(directory);
+  return {};
 }
 
-ExitStatus CheckKeyDirectoryForWriting(const std::filesystem::path& directory) {
+Expected<void> CheckKeyDirectoryForWriting(const std::filesystem::path& directory) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(directory, error);
   // A directory that cannot be looked at is left to the write, which names
   // the system's reason.
   if (status.type() == std::filesystem::file_type::not_found ||
       status.type() == std::filesystem::file_type::directory || error) {
-    return ExitStatus::kOk;
+    return {};
   }
-  ReportNotADirectory(directory);
-  return ExitStatus::kBadInput;
+  return NotADirectory(directory);
 }
 
-ExitStatus FinishStandardOutput(ExitStatus status) {
+Expected<void> FinishStandardOutput() {
   // Commands leave the flushing to this point, so that the reason is known
   // here; a write that failed earlier (more than a buffer of output) left it
   // in errno, unless something else has failed since.
@@ -110,35 +105,28 @@ ExitStatus FinishStandardOutput(ExitStatus status) {
   std::cout.flush();
   const bool flushed = std::fflush(stdout) == 0;
   const int error = errno != 0 ? errno : failed_earlier ? earlier_error : 0;
-  if (flushed && !std::ferror(stdout) && std::cout.good()) return status;
-  if (error == EPIPE) {
-    std::clearerr(stdout);
-    std::cout.clear();
-    return status;
-  }
-  ReportError(std::string("cannot write standard output: ") +
-              (error != 0 ? std::strerror(error) : "a write failed"));
+  if (flushed && !std::ferror(stdout) && std::cout.good()) return {};
   std::clearerr(stdout);
   std::cout.clear();
-  return ExitStatus::kKeyOrOutputProblem;
+  if (error == EPIPE) return {};
+  return Fail(ErrorKind::kOutput, std::string("cannot write standard output: ") +
+                                      (error != 0 ? std::strerror(error) : "a write failed"));
 }
 
 std::filesystem::path KeyDirectory(const std::string& option) {
   return option.empty() ? ProgramDirectory() : PathFromUtf8(option);
 }
 
-std::optional<std::string> ReadSmallFile(const std::filesystem::path& file, std::string_view what) {
+Expected<std::string> ReadSmallFile(const std::filesystem::path& file, std::string_view what) {
   std::error_code error;
   if (std::filesystem::is_directory(file, error)) {
-    ReportError("cannot read " + PathToUtf8(file) + ": it is a directory");
-    return std::nullopt;
+    return Fail(ErrorKind::kInput, "cannot read " + PathToUtf8(file) + ": it is a directory");
   }
   // A file stream opens the path by its native name (UTF-16 on Windows), where
   // fopen would take it through the locale's narrow encoding.
   std::ifstream stream(file, std::ios::binary);
   if (!stream.is_open()) {
-    ReportError("cannot read " + PathToUtf8(file) + ": " + std::strerror(errno));
-    return std::nullopt;
+    return Fail(ErrorKind::kInput, "cannot read " + PathToUtf8(file) + ": " + std::strerror(errno));
   }
   // One byte more than allowed tells a file at the limit from a larger one,
   // and a device that never ends costs no more.
@@ -146,12 +134,11 @@ std::optional<std::string> ReadSmallFile(const std::filesystem::path& file, std:
   stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   const auto got = static_cast<std::size_t>(stream.gcount());
   if (stream.bad()) {
-    ReportError("cannot read " + PathToUtf8(file) + ": " + std::strerror(errno));
-    return std::nullopt;
+    return Fail(ErrorKind::kInput, "cannot read " + PathToUtf8(file) + ": " + std::strerror(errno));
   }
   if (got > kMaxKeyFileSize) {
-    ReportError(PathToUtf8(file) + ": not " + std::string(what) + ": larger than 1 MB");
-    return std::nullopt;
+    return Fail(ErrorKind::kInput,
+                PathToUtf8(file) + ": not " + std::string(what) + ": larger than 1 MB");
   }
   bytes.resize(got);
   return bytes;

@@ -17,7 +17,9 @@
 namespace homofon::cli {
 
 // Scripts tell a key or an output that needs attention from input that needs
-// fixing.
+// fixing. A failure gets its status from its kind alone, in ExitStatusFor;
+// a command names a status itself only for success (and check for a key it
+// found unsound, which is its answer, not a failure).
 enum class ExitStatus : int {
   kOk = 0,
   // A library missing or unsound, a refused overwrite, a key or output that
@@ -27,8 +29,8 @@ enum class ExitStatus : int {
 };
 
 // The exit status of a command that ends on a failure of `kind`: the one rule
-// behind the table of kExitStatusFooter for every failure that reaches a
-// command as an Error.
+// behind the table of kExitStatusFooter. Every failure of homofon-cli reaches
+// its command as an Error and ends there in ReportFailure, which asks this.
 ExitStatus ExitStatusFor(ErrorKind kind);
 
 inline constexpr const char* kExitStatusFooter =
@@ -48,8 +50,8 @@ inline constexpr const char* kExitStatusFooter =
 // stands out among the lines of a script.
 void ReportError(std::string_view line);
 
-// Reports `error`'s message as ReportError does and answers the exit status
-// of its kind.
+// How a command ends on a failure: reports `error`'s message as ReportError
+// does and answers the exit status of its kind.
 ExitStatus ReportFailure(const Error& error);
 
 // Where a command writes: -o OUT, through a replacement file, or standard
@@ -73,34 +75,33 @@ void AddKeyOption(CLI::App& command, std::string& directory);
 const CLI::Validator& NotEmpty();
 
 // For the commands that read a key: the directory as a person would want it
-// explained when it is not one. Reports and answers kBadInput for a path
-// that is not a directory, kKeyOrOutputProblem for one that is missing; else kOk.
-ExitStatus CheckKeyDirectoryForReading(const std::filesystem::path& directory);
+// explained when it is not one. A path that is not a directory is kUsage,
+// one that does not exist kMissing (with the keygen that makes a key there),
+// one that cannot be looked at kSystem.
+Expected<void> CheckKeyDirectoryForReading(const std::filesystem::path& directory);
 
 // For the commands that write a key: a directory that is missing is made, but
-// a path that names something else is a usage error, as for the readers.
-// Reports and answers kBadInput for it; else kOk.
-ExitStatus CheckKeyDirectoryForWriting(const std::filesystem::path& directory);
+// a path that names something else is kUsage, as for the readers.
+Expected<void> CheckKeyDirectoryForWriting(const std::filesystem::path& directory);
 
 // The end of every run: whatever went to standard output must have reached
-// it. When it did not, reports "cannot write standard output: <reason>" and
-// answers kKeyOrOutputProblem; otherwise `status`. A reader that has gone (`| head`)
-// wanted no more: that is no failure, and `status` stands.
-ExitStatus FinishStandardOutput(ExitStatus status);
+// it. When it did not, the error (kOutput) says "cannot write standard
+// output: <reason>". A reader that has gone (`| head`) wanted no more: that
+// is no failure.
+Expected<void> FinishStandardOutput();
 
 // The directory named by --key, or without it the one the window reads: the
 // directory of the program's real file (empty when the system cannot say).
 std::filesystem::path KeyDirectory(const std::string& option);
 
-// A whole input as bytes, unchanged: line breaks and encodings are the
-// caller's business. On failure it reports the cause on standard error and
-// gives nothing.
 // A key file or an alphabet file is small; more than this is not one, and is
 // refused before it is read whole (a device that never ends included).
 inline constexpr std::size_t kMaxKeyFileSize = std::size_t{1} << 20;
 
-// The whole of `file`, at most kMaxKeyFileSize bytes; a larger one is
-// refused as "FILE: not `what`: larger than 1 MB".
-std::optional<std::string> ReadSmallFile(const std::filesystem::path& file, std::string_view what);
+// The whole of `file` as bytes, unchanged (line breaks and encodings are the
+// caller's business), at most kMaxKeyFileSize of them. A file that cannot be
+// read is kInput with the cause; a larger one is kInput as "FILE: not `what`:
+// larger than 1 MB".
+Expected<std::string> ReadSmallFile(const std::filesystem::path& file, std::string_view what);
 
 }  // namespace homofon::cli

@@ -49,7 +49,7 @@ std::string SubcommandNames(const CLI::App& app) {
 }
 
 // The parser's complaint as one of our lines, with where to look next.
-ExitStatus ReportUsageError(const CLI::App& app, const CLI::ParseError& error) {
+Error UsageError(const CLI::App& app, const CLI::ParseError& error) {
   std::string what = error.what();
   while (!what.empty() && what.back() == '\n') what.pop_back();
   if (what.empty()) what = error.get_name();
@@ -57,8 +57,18 @@ ExitStatus ReportUsageError(const CLI::App& app, const CLI::ParseError& error) {
   for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
     if (sub->parsed()) command = sub;
   }
-  ReportError(what + "; see homofon-cli " + (command ? command->get_name() + " " : "") + "--help");
-  return ExitStatus::kBadInput;
+  return {ErrorKind::kUsage,
+          what + "; see homofon-cli " + (command ? command->get_name() + " " : "") + "--help",
+          std::nullopt};
+}
+
+// Standard output flushed, then the status of the run: a failure to write it
+// overrides what the command answered.
+int Finish(ExitStatus status) {
+  if (const Expected<void> finished = FinishStandardOutput(); !finished) {
+    return static_cast<int>(ReportFailure(finished.error()));
+  }
+  return static_cast<int>(status);
 }
 
 }  // namespace
@@ -87,30 +97,31 @@ int RunHomofonCli(int argc, const char* const* argv) {
   RegisterAttackCommand(app, status);
 
   if (const std::string unknown = UnknownSubcommand(app, argc, argv); !unknown.empty()) {
-    ReportError("unknown subcommand '" + unknown + "'; the subcommands are " +
-                SubcommandNames(app) + " (homofon-cli --help describes them)");
-    return static_cast<int>(ExitStatus::kBadInput);
+    return static_cast<int>(
+        ReportFailure({ErrorKind::kUsage,
+                       "unknown subcommand '" + unknown + "'; the subcommands are " +
+                           SubcommandNames(app) + " (homofon-cli --help describes them)",
+                       std::nullopt}));
   }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
-    return static_cast<int>(FinishStandardOutput(ExitStatus::kOk));
+    return Finish(ExitStatus::kOk);
   } catch (const CLI::CallForAllHelp&) {
     std::cout << app.help("", CLI::AppFormatMode::All);
-    return static_cast<int>(FinishStandardOutput(ExitStatus::kOk));
+    return Finish(ExitStatus::kOk);
   } catch (const CLI::ParseError& error) {
     // --help of a subcommand is thrown from within it; it is a success too.
     if (error.get_exit_code() == 0) {
       app.exit(error);
-      return static_cast<int>(FinishStandardOutput(ExitStatus::kOk));
+      return Finish(ExitStatus::kOk);
     }
-    return static_cast<int>(ReportUsageError(app, error));
+    return static_cast<int>(ReportFailure(UsageError(app, error)));
   } catch (const std::exception& error) {
-    ReportError(error.what());
-    return static_cast<int>(ExitStatus::kKeyOrOutputProblem);
+    return static_cast<int>(ReportFailure({ErrorKind::kSystem, error.what(), std::nullopt}));
   }
-  return static_cast<int>(FinishStandardOutput(status));
+  return Finish(status);
 }
 
 }  // namespace homofon::cli

@@ -62,21 +62,25 @@ Alphabet AsciiAlphabet() {
   return alphabet;
 }
 
-std::optional<Alphabet> AlphabetFromOption(const std::string& option) {
+Expected<Alphabet> AlphabetFromOption(const std::string& option) {
   if (option.empty()) return DefaultAlphabet();
   if (option == "ascii") return AsciiAlphabet();
-  const std::optional<std::string> bytes = ReadSmallFile(PathFromUtf8(option), "an alphabet file");
-  if (!bytes) return std::nullopt;
-  const AlphabetParse alphabet = ParseAlphabetFile(*bytes);
-  if (!alphabet.alphabet) ReportError(option + ": " + alphabet.error);
-  return alphabet.alphabet;
+  const Expected<std::string> bytes = ReadSmallFile(PathFromUtf8(option), "an alphabet file");
+  if (!bytes) return tl::unexpected(bytes.error());
+  Expected<Alphabet> alphabet = ParseAlphabetFile(*bytes);
+  if (!alphabet) {
+    return Fail(alphabet.error().kind, option + ": " + alphabet.error().message,
+                alphabet.error().where);
+  }
+  return alphabet;
 }
 
-AlphabetParse ParseAlphabetFile(std::string_view utf8) {
+Expected<Alphabet> ParseAlphabetFile(std::string_view utf8) {
   const Expected<Text> decoded = DecodeUtf8(utf8);
   if (!decoded) {
-    return {std::nullopt,
-            "not valid UTF-8 at byte offset " + std::to_string(*decoded.error().where)};
+    return Fail(ErrorKind::kInput,
+                "not valid UTF-8 at byte offset " + std::to_string(*decoded.error().where),
+                decoded.error().where);
   }
   Text symbols;
   for (std::size_t i = 0; i < decoded->size(); ++i) {
@@ -85,51 +89,56 @@ AlphabetParse ParseAlphabetFile(std::string_view utf8) {
     symbols.push_back(c);
   }
   if (const std::size_t nul = symbols.find(U'\0'); nul != Text::npos) {
-    return {std::nullopt, "symbol " + std::to_string(nul + 1) +
-                              " (line breaks not counted) is U+0000, a NUL, which ends a "
-                              "library string: the library could not hold it"};
+    return Fail(ErrorKind::kInput, "symbol " + std::to_string(nul + 1) +
+                                       " (line breaks not counted) is U+0000, a NUL, which ends "
+                                       "a library string: the library could not hold it");
   }
   if (const std::size_t mark = symbols.find(kByteOrderMark); mark != Text::npos) {
-    return {std::nullopt, "symbol " + std::to_string(mark + 1) + " (line breaks not counted) is " +
-                              kByteOrderMarkWhy};
+    return Fail(ErrorKind::kInput, "symbol " + std::to_string(mark + 1) +
+                                       " (line breaks not counted) is " + kByteOrderMarkWhy);
   }
   if (const std::string repeat = FindRepeat(symbols); !repeat.empty()) {
-    return {std::nullopt, "the symbol " + repeat + " (line breaks not counted)"};
+    return Fail(ErrorKind::kInput, "the symbol " + repeat + " (line breaks not counted)");
   }
   if (symbols.size() != static_cast<std::size_t>(kSymbolRows)) {
-    return {std::nullopt, "it holds " + std::to_string(symbols.size()) +
-                              " symbols (line breaks not counted); an alphabet needs exactly " +
-                              std::to_string(kSymbolRows)};
+    return Fail(ErrorKind::kInput,
+                "it holds " + std::to_string(symbols.size()) +
+                    " symbols (line breaks not counted); an alphabet needs exactly " +
+                    std::to_string(kSymbolRows));
   }
   Alphabet alphabet;
   for (int row = 1; row <= kSymbolRows; ++row) alphabet[row] = Text(1, symbols[row - 1]);
-  return {alphabet, {}};
+  return alphabet;
 }
 
-CodeCharsParse ParseCodeChars(std::string_view utf8) {
-  const Expected<Text> decoded = DecodeUtf8(utf8);
+Expected<Text> ParseCodeChars(std::string_view utf8) {
+  Expected<Text> decoded = DecodeUtf8(utf8);
   if (!decoded) {
-    return {std::nullopt,
-            "not valid UTF-8 at byte offset " + std::to_string(*decoded.error().where)};
+    return Fail(ErrorKind::kInput,
+                "not valid UTF-8 at byte offset " + std::to_string(*decoded.error().where),
+                decoded.error().where);
   }
   const Text& characters = *decoded;
   for (const char32_t c : characters) {
-    if (IsLineBreak(c)) return {std::nullopt, "a line break would split the encoded lines"};
+    if (IsLineBreak(c)) {
+      return Fail(ErrorKind::kInput, "a line break would split the encoded lines");
+    }
     if (c == kByteOrderMark) {
-      return {std::nullopt, std::string(kByteOrderMarkWhy) + ", shifting every group after it"};
+      return Fail(ErrorKind::kInput,
+                  std::string(kByteOrderMarkWhy) + ", shifting every group after it");
     }
   }
   if (const std::string repeat = FindRepeat(characters); !repeat.empty()) {
-    return {std::nullopt, repeat};
+    return Fail(ErrorKind::kInput, repeat);
   }
   const std::uint64_t n = characters.size();
   if (n * n * n < static_cast<std::uint64_t>(kCodeCount)) {
-    return {std::nullopt, std::to_string(n) + " characters make only " + std::to_string(n * n * n) +
-                              " codes of three; a key needs " + std::to_string(kCodeCount) +
-                              " distinct codes, so at least 7 "
-                              "characters"};
+    return Fail(ErrorKind::kInput, std::to_string(n) + " characters make only " +
+                                       std::to_string(n * n * n) + " codes of three; a key needs " +
+                                       std::to_string(kCodeCount) +
+                                       " distinct codes, so at least 7 characters");
   }
-  return {characters, {}};
+  return decoded;
 }
 
 CodeTable DrawCodeTable(TextView characters, SystemRandom& random) {

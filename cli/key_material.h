@@ -3,26 +3,16 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/error/error.h"
 #include "core/key/code_tables.h"
 #include "core/platform/system_random.h"
 #include "core/text/text.h"
 
+// What keygen makes a key from, and the alphabet attack reads with.
 namespace homofon::cli {
-
-// What keygen makes a key from. Each parser gives an error in words, or the
-// value.
-struct AlphabetParse {
-  std::optional<Alphabet> alphabet;
-  std::string error;
-};
-struct CodeCharsParse {
-  std::optional<Text> characters;
-  std::string error;
-};
 
 // The alphabet of the default key, for real text: the space, the digits, the
 // Latin letters in both cases, the Polish letters (small, then capital) and
@@ -35,20 +25,21 @@ Alphabet AsciiAlphabet();
 // --alphabet FILE|ascii as keygen and attack take it: the default alphabet
 // when `option` is empty, the ASCII one for "ascii" (a file of that name is
 // given as ./ascii), else the alphabet file it names. A file that cannot be
-// read or is not an alphabet is reported on standard error and gives
-// nothing.
-std::optional<Alphabet> AlphabetFromOption(const std::string& option);
+// read or is not an alphabet is kInput, its message naming the file.
+Expected<Alphabet> AlphabetFromOption(const std::string& option);
 
 // An alphabet file: UTF-8, a leading byte-order mark ignored, line breaks (CR,
 // LF) ignored so the symbols may be spread over lines; every other character,
 // spaces and tabs included, is one symbol. Exactly 94 distinct symbols, none
 // a NUL (a library string ends there) nor U+FEFF (dropped from the start of a
-// text as a byte-order mark).
-AlphabetParse ParseAlphabetFile(std::string_view utf8);
+// text as a byte-order mark). Anything else is kInput, with the reason in
+// words.
+Expected<Alphabet> ParseAlphabetFile(std::string_view utf8);
 
 // Distinct characters, none a line break nor U+FEFF, enough for 282 distinct
-// codes of three characters (at least 7).
-CodeCharsParse ParseCodeChars(std::string_view utf8);
+// codes of three characters (at least 7). Anything else is kInput, with the
+// reason in words.
+Expected<Text> ParseCodeChars(std::string_view utf8);
 
 // 282 distinct three-character codes over `characters`, each character of
 // each code drawn uniformly, a code equal to an earlier one drawn again.

@@ -76,20 +76,19 @@ std::string LeftoverNote(const Leftover& leftover) {
               : "; delete it once no one needs that key");
 }
 
-ExitStatus JudgeKeyForUse(const std::filesystem::path& directory, const KeyReading& reading) {
+Expected<void> JudgeKeyForUse(const std::filesystem::path& directory, const KeyReading& reading) {
   const std::string where = directory.string();
   const std::vector<KeyProblem> refusals = CheckKeyFindings(directory, reading);
   if (!refusals.empty()) {
     for (const KeyProblem& problem : refusals) ReportError(problem.description);
-    ReportError("nothing done; " + NextStep(directory, refusals, false));
-    return ExitStatus::kKeyOrOutputProblem;
+    return Fail(ErrorKind::kKey, "nothing done; " + NextStep(directory, refusals, false));
   }
   if (const std::size_t count = CheckKey(reading.key).size(); count > 0) {
     ReportError("warning: the key is not sound (" + std::to_string(count) +
                 (count == 1 ? " problem" : " problems") + "); homofon-cli check --key " + where +
                 " lists them");
   }
-  return ExitStatus::kOk;
+  return {};
 }
 
 KeyWriteOptions ReportingKeyWrite(const std::filesystem::path& directory, bool force) {

@@ -15,10 +15,10 @@ namespace homofon::cli {
 // Whether encode, decode and show may use a key as it was read: a library
 // that did not open, is damaged, looks swapped, belongs to another key than
 // its partner or changed since it was written would turn a message into
-// empty or wrong lines, so that is refused (each reason on standard error,
-// with the next step; kKeyOrOutputProblem). Entries that are merely unsound get one
-// warning line and kOk.
-ExitStatus JudgeKeyForUse(const std::filesystem::path& directory, const KeyReading& reading);
+// empty or wrong lines, so that is refused: each reason goes to standard
+// error here, and the error (kKey) says "nothing done; " and the next step.
+// Entries that are merely unsound get one warning line, and the key is used.
+Expected<void> JudgeKeyForUse(const std::filesystem::path& directory, const KeyReading& reading);
 
 // The next step that really helps with a key in `directory` that has
 // `problems` (as CheckKeyReading lists them, not empty), in one line: a

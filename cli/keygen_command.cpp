@@ -24,21 +24,21 @@ struct KeygenOptions {
 };
 
 ExitStatus RunKeygen(const KeygenOptions& options) {
-  if (const ExitStatus usable = CheckKeyDirectoryForWriting(KeyDirectory(options.key));
-      usable != ExitStatus::kOk) {
-    return usable;
+  if (const Expected<void> usable = CheckKeyDirectoryForWriting(KeyDirectory(options.key));
+      !usable) {
+    return ReportFailure(usable.error());
   }
-  const CodeCharsParse code_chars = ParseCodeChars(options.code_chars);
-  if (!code_chars.characters) {
-    ReportError("--code-chars: " + code_chars.error);
-    return ExitStatus::kBadInput;
+  const Expected<Text> code_chars = ParseCodeChars(options.code_chars);
+  if (!code_chars) {
+    return ReportFailure(
+        {code_chars.error().kind, "--code-chars: " + code_chars.error().message, std::nullopt});
   }
-  const std::optional<Alphabet> alphabet = AlphabetFromOption(options.alphabet_file);
-  if (!alphabet) return ExitStatus::kBadInput;
+  const Expected<Alphabet> alphabet = AlphabetFromOption(options.alphabet_file);
+  if (!alphabet) return ReportFailure(alphabet.error());
   Key key;
   key.alphabet = *alphabet;
   SystemRandom random;
-  key.code_table = DrawCodeTable(*code_chars.characters, random);
+  key.code_table = DrawCodeTable(*code_chars, random);
 
   const std::filesystem::path directory = KeyDirectory(options.key);
   if (const Expected<void> written =

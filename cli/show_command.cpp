@@ -15,12 +15,12 @@ namespace {
 
 ExitStatus RunShow(const std::string& key_option) {
   const std::filesystem::path directory = KeyDirectory(key_option);
-  if (const ExitStatus usable = CheckKeyDirectoryForReading(directory); usable != ExitStatus::kOk) {
-    return usable;
+  if (const Expected<void> usable = CheckKeyDirectoryForReading(directory); !usable) {
+    return ReportFailure(usable.error());
   }
   const KeyReading reading = ReadKey(directory);
-  if (const ExitStatus judged = JudgeKeyForUse(directory, reading); judged != ExitStatus::kOk) {
-    return judged;
+  if (const Expected<void> judged = JudgeKeyForUse(directory, reading); !judged) {
+    return ReportFailure(judged.error());
   }
   std::cout << FormatKeyText(reading.key);
   return ExitStatus::kOk;

@@ -104,19 +104,20 @@ TEST(CliInProcessTest, KeyMaterialIsRefusedWithItsReason) {
       {"\xFF", "UTF-8"},
   };
   for (const auto& c : code_cases) {
-    const cli::CodeCharsParse parse = cli::ParseCodeChars(c.code_chars);
-    EXPECT_FALSE(parse.characters) << c.code_chars;
-    EXPECT_NE(parse.error.find(c.error_part), std::string::npos) << parse.error;
+    const Expected<Text> parse = cli::ParseCodeChars(c.code_chars);
+    ASSERT_FALSE(parse) << c.code_chars;
+    EXPECT_NE(parse.error().message.find(c.error_part), std::string::npos) << parse.error().message;
   }
-  EXPECT_TRUE(cli::ParseCodeChars("0123456").characters);
+  EXPECT_TRUE(cli::ParseCodeChars("0123456"));
 
   std::string alphabet(94, ' ');
   for (int i = 0; i < 94; ++i) alphabet[i] = static_cast<char>('!' + i);
   EXPECT_TRUE(
       cli::ParseAlphabetFile("\xEF\xBB\xBF" + alphabet.substr(0, 40) + "\r\n" + alphabet.substr(40))
-          .alphabet);
-  EXPECT_NE(cli::ParseAlphabetFile(alphabet.substr(1)).error.find("93 symbols"), std::string::npos);
-  EXPECT_NE(cli::ParseAlphabetFile(alphabet.substr(1) + "\"").error.find("twice"),
+          .has_value());
+  EXPECT_NE(cli::ParseAlphabetFile(alphabet.substr(1)).error().message.find("93 symbols"),
+            std::string::npos);
+  EXPECT_NE(cli::ParseAlphabetFile(alphabet.substr(1) + "\"").error().message.find("twice"),
             std::string::npos);
 }
 
