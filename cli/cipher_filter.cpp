@@ -155,9 +155,7 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
 
       if (sink.ReaderGone()) return ExitStatus::kOk;
       if (const std::optional<Error>& failure = sink.Failure()) {
-        return ReportFailure({failure->kind,
-                              "cannot write " + output->name + ": " + failure->message,
-                              std::nullopt});
+        return ReportFailure(output->WriteFailure(*failure));
       }
       if (read_error) {
         // An input that cannot be read is the user's to mend, as one that does
@@ -183,12 +181,8 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
     if (stopped) return *stopped;
   }
 
-  if (output->file) {
-    if (const Expected<void> committed = output->file->Commit(); !committed) {
-      return ReportFailure({committed.error().kind,
-                            "cannot write " + output->name + ": " + committed.error().message,
-                            std::nullopt});
-    }
+  if (const Expected<void> committed = output->Commit(); !committed) {
+    return ReportFailure(committed.error());
   }
   if (!options.quiet) {
     if (const auto report = FormatLeftOut(totals, inputs.size() > 1)) ReportError(*report);

@@ -41,10 +41,28 @@ const CLI::Validator& NotEmpty() {
   return validator;
 }
 
+namespace {
+
+Error CannotWrite(const std::string& name, const Error& failure) {
+  return {failure.kind, "cannot write " + name + ": " + failure.message, std::nullopt};
+}
+
+}  // namespace
+
+Error CommandOutput::WriteFailure(const Error& failure) const { return CannotWrite(name, failure); }
+
+Expected<void> CommandOutput::Commit() {
+  if (!file) return {};
+  if (Expected<void> committed = file->Commit(); !committed) {
+    return tl::unexpected<Error>(WriteFailure(committed.error()));
+  }
+  return {};
+}
+
 Expected<CommandOutput> OpenCommandOutput(const std::string& output) {
   if (output.empty()) return CommandOutput{"standard output", std::nullopt};
   Expected<ReplacementFile> file = ReplacementFile::Create(PathFromUtf8(output));
-  if (!file) return Fail(file.error().kind, "cannot write " + output + ": " + file.error().message);
+  if (!file) return tl::unexpected<Error>(CannotWrite(output, file.error()));
   return CommandOutput{output, std::move(*file)};
 }
 

@@ -60,6 +60,13 @@ struct CommandOutput {
   std::string name;
   std::optional<ReplacementFile> file;
   int Descriptor() const { return file ? file->Descriptor() : kStandardOutput; }
+
+  // A failure to write here as the user reads it: "cannot write NAME: why",
+  // of the failure's own kind.
+  Error WriteFailure(const Error& failure) const;
+  // The end of a command that succeeded: makes what was written OUT (see
+  // ReplacementFile::Commit); nothing to do for standard output.
+  Expected<void> Commit();
 };
 
 // Opens `output` (-o OUT; empty: standard output). The error says that OUT

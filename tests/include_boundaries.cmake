@@ -7,8 +7,9 @@
 # its white-box tests, or from a public header of the core, where every user
 # of the core would see it; when the core or homofon-cli includes the
 # windows' own rules (window_rules/); when the core includes the attack
-# (attack/), which is built on it; or when anything but the benchmarks
-# includes a header of bench/.
+# (attack/), which is built on it; when anything but the benchmarks
+# includes a header of bench/; or when a system header is included outside
+# the core's platform layer by the core, homofon-cli, the attack or the keys.
 # Run as: cmake -DSOURCE_DIR=<project> -P include_boundaries.cmake
 cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE outside LIST_DIRECTORIES false
@@ -27,11 +28,11 @@ file(GLOB public_core_headers ${SOURCE_DIR}/core/cipher/*.h ${SOURCE_DIR}/core/e
      ${SOURCE_DIR}/core/text/*.h ${SOURCE_DIR}/core/platform/*.h)
 
 set(violations "")
-# Adds to `violations` every line of FILES that includes a header whose path
-# starts with what the regular expression HEADERS matches.
+# Adds to `violations` every line of FILES that includes a header ("..." or
+# <...>) whose path starts with what the regular expression HEADERS matches.
 function(find_includes headers)
   foreach(file IN LISTS ARGN)
-    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${headers})")
+    file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](${headers})")
     foreach(line IN LISTS lines)
       file(RELATIVE_PATH name ${SOURCE_DIR} ${file})
       string(APPEND violations "  ${name}: ${line}\n")
@@ -52,6 +53,19 @@ find_includes("window_rules/" ${no_window_rules})
 file(GLOB_RECURSE core_sources LIST_DIRECTORIES false ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp)
 find_includes("attack/" ${core_sources})
 
+# The system's own headers: only the core's platform layer includes them,
+# so that the cipher, the key, the attack and homofon-cli (its Windows entry
+# point too) are plain C++ on every system.
+file(GLOB_RECURSE above_the_system LIST_DIRECTORIES false
+  ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp
+  ${SOURCE_DIR}/cli/*.h ${SOURCE_DIR}/cli/*.cpp
+  ${SOURCE_DIR}/attack/*.h ${SOURCE_DIR}/attack/*.cpp
+  ${SOURCE_DIR}/window_rules/*.h ${SOURCE_DIR}/window_rules/*.cpp
+  ${SOURCE_DIR}/reference/*.h ${SOURCE_DIR}/reference/*.cpp
+  ${SOURCE_DIR}/keys/*.cpp)
+list(FILTER above_the_system EXCLUDE REGEX "/core/platform/")
+find_includes("windows\\.h|unistd\\.h|fcntl\\.h|io\\.h|signal\\.h|sys/" ${above_the_system})
+
 # Every source folder but bench/ and the builds.
 file(GLOB folders LIST_DIRECTORIES true ${SOURCE_DIR}/*)
 set(beside_bench "")
@@ -70,6 +84,8 @@ endif()
 list(LENGTH outside checked)
 list(LENGTH no_window_rules checked_for_window_rules)
 list(LENGTH beside_bench checked_for_bench)
+list(LENGTH above_the_system checked_for_system)
 message(STATUS "include boundaries hold in ${checked} files outside the core, "
                "${checked_for_window_rules} of the core and homofon-cli, "
-               "${checked_for_bench} outside bench/")
+               "${checked_for_bench} outside bench/, "
+               "${checked_for_system} above the platform layer")

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/console_text.h"
+#include "core/text/console_text.h"
 
 #include <cstddef>
 
 #include "core/text/text.h"
 
-namespace homofon::cli {
+namespace homofon {
 namespace {
 
 // How many bytes the character beginning with `lead` takes; 0 when `lead`
@@ -60,4 +60,4 @@ std::u16string ConsoleText::Finish() {
   return u"\uFFFD";
 }
 
-}  // namespace homofon::cli
+}  // namespace homofon

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace homofon::cli {
+namespace homofon {
 
 // UTF-8 that arrives in pieces, turned into UTF-16 for a console that takes
 // characters rather than bytes. A character cut between two pieces is held
@@ -22,4 +22,4 @@ class ConsoleText {
   std::string pending_;
 };
 
-}  // namespace homofon::cli
+}  // namespace homofon

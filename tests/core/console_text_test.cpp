@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/console_text.h"
+#include "core/text/console_text.h"
 
-namespace homofon::cli {
+namespace homofon {
 namespace {
 
 std::u16string ConvertInPieces(std::string_view bytes, std::size_t piece) {
@@ -53,4 +53,4 @@ TEST(ConsoleTextTest, HoldsBackOnlyAnUnfinishedCharacter) {
 }
 
 }  // namespace
-}  // namespace homofon::cli
+}  // namespace homofon
