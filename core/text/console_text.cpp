@@ -6,51 +6,27 @@
 #include "core/text/text.h"
 
 namespace homofon {
-namespace {
-
-// How many bytes the character beginning with `lead` takes; 0 when `lead`
-// cannot begin one.
-std::size_t SequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// True when `tail` is the beginning of a character whose remaining bytes have
-// not arrived yet, as opposed to one that is already wrong.
-bool IsUnfinished(std::string_view tail) {
-  const std::size_t length = SequenceLength(static_cast<unsigned char>(tail.front()));
-  if (length <= tail.size()) return false;
-  for (std::size_t i = 1; i < tail.size(); ++i) {
-    if ((static_cast<unsigned char>(tail[i]) & 0xC0) != 0x80) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 std::u16string ConsoleText::Convert(std::string_view bytes) {
   pending_.append(bytes);
   std::u16string units;
-  std::string_view rest = pending_;
-  while (!rest.empty()) {
-    const Expected<Text> decoded = DecodeUtf8(rest);
-    if (decoded) {
-      AppendUtf16(*decoded, units);
-      rest = {};
-      break;
+  units.reserve(pending_.size());
+  const auto* data = reinterpret_cast<const unsigned char*>(pending_.data());
+  std::size_t at = 0;
+  // One pass, character by character: a character cut at the end of a piece
+  // (as at nearly every flush) is held back without decoding the rest again.
+  while (at < pending_.size()) {
+    const Utf8Character character = ReadUtf8Character(data + at, pending_.size() - at);
+    if (character.length == 0) break;  // its last bytes have not arrived yet
+    if (character.length < 0) {
+      units += u'\uFFFD';
+      ++at;
+      continue;
     }
-    // Rare (bytes that are not UTF-8): the valid part is decoded again.
-    const std::size_t invalid = *decoded.error().where;
-    AppendUtf16(DecodeUtf8(rest.substr(0, invalid)).value(), units);
-    rest.remove_prefix(invalid);
-    if (IsUnfinished(rest)) break;
-    units += u'\uFFFD';
-    rest.remove_prefix(1);
+    AppendUtf16(TextView(&character.code_point, 1), units);
+    at += static_cast<std::size_t>(character.length);
   }
-  pending_.erase(0, pending_.size() - rest.size());
+  pending_.erase(0, at);
   return units;
 }
 
