@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
           plain.Append(piece);
           taken += piece.size();
         }
-        homofon::Draw draw;
+        homofon::Draw draw = homofon::Draw::Repeatable(1);
         homofon::MemoryLineList enciphered;
         homofon::EncodeLines(alphabet, codes, draw, plain, enciphered);
         const std::string cipher_bytes = homofon::EncodeUtf8(enciphered.ToText());

@@ -51,7 +51,7 @@ const MemoryLineList& Encoded(TextShape shape) {
   auto found = cache.find(shape);
   if (found == cache.end()) {
     MemoryLineList encoded;
-    Draw draw;
+    Draw draw = Draw::Repeatable(1);
     EncodeLines(DefaultKey().alphabet, DefaultKey().code_table, draw, Plain(shape), encoded);
     found = cache.emplace(shape, std::move(encoded)).first;
   }
@@ -83,7 +83,7 @@ void BM_Encode(benchmark::State& state) {
   const std::size_t size = shape.first;
   const MemoryLineList& source = Plain(shape);
   const Key& key = DefaultKey();
-  Draw draw;
+  Draw draw = Draw::Repeatable(1);
   // One target for every iteration, as the window keeps its areas: emptying
   // keeps the memory, so what is measured is the cipher, not first touches of
   // fresh pages.
@@ -156,7 +156,7 @@ void BM_StreamEncode(benchmark::State& state) {
   const TextShape shape = Shape<kLineLength>(state);
   const std::string bytes = Utf8Lines(Plain(shape));
   const Key& key = DefaultKey();
-  Draw draw;
+  Draw draw = Draw::Repeatable(1);
   for (auto _ : state) {
     DiscardSink sink;
     StreamEncoder encoder(key.alphabet, key.code_table, draw, sink);

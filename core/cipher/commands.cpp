@@ -11,7 +11,7 @@ namespace homofon {
 KeyFindings CipherState::LoadTables(const std::filesystem::path& directory) {
   KeyReading reading = ReadKey(directory);
   tables_ = std::move(reading.key);
-  tables_loaded_ = true;
+  key_found_ = reading.findings.BothOpened();
   return reading.findings;
 }
 
@@ -32,7 +32,7 @@ KeyFindings EncodeCommand(CipherState& state, const std::filesystem::path& direc
 
 void DecodeCommand(CipherState& state, const std::filesystem::path& directory,
                    const LineList& source, LineList& target) {
-  if (!state.TablesLoaded()) state.LoadTables(directory);
+  if (!state.KeyFound()) state.LoadTables(directory);
   state.Decode(source, target);
 }
 

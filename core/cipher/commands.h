@@ -21,7 +21,8 @@ class CipherState {
   // Reads both tables afresh from the libraries in `directory` as ReadKey
   // does, and says what it found there.
   KeyFindings LoadTables(const std::filesystem::path& directory);
-  bool TablesLoaded() const { return tables_loaded_; }
+  // Whether the last load found both libraries; false before the first.
+  bool KeyFound() const { return key_found_; }
   const Key& Tables() const { return tables_; }
   Draw& Generator() { return draw_; }
 
@@ -34,7 +35,7 @@ class CipherState {
  private:
   Key tables_;
   Draw draw_;
-  bool tables_loaded_ = false;
+  bool key_found_ = false;
 };
 
 // "Koduj": reads both tables afresh from the libraries in `directory`, then
@@ -44,8 +45,10 @@ KeyFindings EncodeCommand(CipherState& state, const std::filesystem::path& direc
                           const LineList& source, LineList& target);
 
 // "Dekoduj": decodes `source` into `target` with the tables as the last encode
-// left them. When nothing has loaded them yet in this run, it loads them first,
-// so a received message can be read without encoding anything.
+// left them. While no load of this run has found the key (none yet, or the
+// libraries were missing), it loads them first, so a received message can be
+// read without encoding anything, and a key put back is read at the next
+// press rather than after an encode.
 void DecodeCommand(CipherState& state, const std::filesystem::path& directory,
                    const LineList& source, LineList& target);
 

@@ -3,6 +3,9 @@
 
 #include <array>
 #include <cstring>
+#include <span>
+
+#include "core/platform/random_bytes.h"
 
 namespace homofon {
 
@@ -17,11 +20,22 @@ constexpr std::uint64_t kDigitLimit = UINT64_MAX / kDigitSpan * kDigitSpan;
 
 }  // namespace
 
-std::uint64_t Draw::Next() {
-  std::uint64_t z = (state_ += 0x9E3779B97F4A7C15);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-  return z ^ (z >> 31);
+Draw Draw::Repeatable(std::uint64_t seed) {
+  Draw draw;
+  ChaCha20Stream::Key key{};
+  key[0] = static_cast<std::uint32_t>(seed);
+  key[1] = static_cast<std::uint32_t>(seed >> 32);
+  draw.stream_ = ChaCha20Stream(key);
+  draw.seeded_ = true;
+  return draw;
+}
+
+void Draw::SeedFromSystem() {
+  ChaCha20Stream::Key key;
+  platform::FillRandomBytes(std::span(reinterpret_cast<std::uint8_t*>(key.data()), sizeof key));
+  stream_ = ChaCha20Stream(key);
+  platform::EraseBytes(std::span(reinterpret_cast<std::uint8_t*>(key.data()), sizeof key));
+  seeded_ = true;
 }
 
 namespace {

@@ -5,14 +5,26 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/cipher/chacha20.h"
+
 namespace homofon {
 
-// The encoder's pseudo-random generator. It is never seeded: every run starts
-// from the same state, so the first encode after a start is always the same,
-// and the algorithm is our own (SplitMix64 with a fixed starting state), so the
-// sequence is the same on every platform and standard library.
+// The encoder's generator. Which of its three codes a symbol takes must be
+// as secret as the key: draws that anyone could compute would turn the three
+// codes into three simple substitutions read in a known order. So a fresh
+// generator is seeded from the system's random generator (at its first draw,
+// so a command that draws nothing asks the system nothing), and its values
+// are the ChaCha20 key stream under that seed: no run of draws tells
+// anything about the others.
 class Draw {
  public:
+  Draw() = default;
+
+  // A generator that gives the same draws every time for the same `seed`:
+  // for tests and benchmarks that compare encodes. The programs never make
+  // one, and nothing a user sets leads to one.
+  static Draw Repeatable(std::uint64_t seed);
+
   // A whole number from 0 to bound - 1 (bound > 0), each with equal chance.
   std::uint32_t Below(std::uint32_t bound) {
     if (bound != 3) return BelowOther(bound);
@@ -28,11 +40,16 @@ class Draw {
   // than everything else the encoder does for a character.
   static constexpr std::size_t kDigitsPerValue = 40;
 
-  std::uint64_t Next();
+  std::uint64_t Next() {
+    if (!seeded_) SeedFromSystem();
+    return stream_.Next();
+  }
+  void SeedFromSystem();
   std::uint32_t BelowOther(std::uint32_t bound);
   void RefillDigits();
 
-  std::uint64_t state_ = 0x686F6D6F666F6E21;  // never reseeded
+  ChaCha20Stream stream_{ChaCha20Stream::Key{}};
+  bool seeded_ = false;
   // Spare room at the end: the refill writes three padding zeros past the
   // last digit, and the first of them is read (and not taken) when the digits
   // are used up and nothing is taken.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The Linux and the Windows homofon-cli must agree byte for byte: the first
-# encode of a fresh run gives the same codes for the same text and key, and
+# The Linux and the Windows homofon-cli must agree byte for byte: what one
+# encodes the other decodes to the same text (the codes themselves are drawn
+# afresh by every run, so only the shape of the lines is the same), and
 # libraries that either writes read the same on the other.
 #
 #   windows_agreement.sh LINUX_CLI WINDOWS_BUILD_DIR [LLVM_READOBJ]
@@ -32,6 +33,27 @@ windows() { "$wine_run" "$windows_cli" "$@"; }
 same() {  # same LABEL FILE1 FILE2
   if cmp -s "$2" "$3"; then echo "ok: $1"; else fail "$1 ($2 and $3 differ)"; fi
 }
+# The length of every line of a file, one a line.
+shape() { awk '{ print length($0) }' "$1"; }
+# same_codes LABEL KEY_FOR_LINUX KEY_FOR_WINDOWS: each encodes the text; the
+# lines have the same lengths, each decodes the other's codes, and both
+# readings are the same.
+same_codes() {
+  local label=$1 linux_key=("${@:2:1}") windows_key=("${@:3:1}") prefix=$work/${1// /-}
+  "$linux_cli" encode "${linux_key[@]}" < "$work/text" > "$prefix.linux-enc"
+  windows encode "${windows_key[@]}" < "$work/text" > "$prefix.windows-enc"
+  if [[ "$(shape "$prefix.linux-enc")" == "$(shape "$prefix.windows-enc")" ]]; then
+    echo "ok: $label: lines of the same lengths"
+  else
+    fail "$label: lines differ in number or length"
+  fi
+  if cmp -s "$prefix.linux-enc" "$prefix.windows-enc"; then
+    fail "$label: both drew the same codes"
+  fi
+  "$linux_cli" decode "${linux_key[@]}" < "$prefix.windows-enc" > "$prefix.linux-dec"
+  windows decode "${windows_key[@]}" < "$prefix.linux-enc" > "$prefix.windows-dec"
+  same "$label: each decodes the other's codes" "$prefix.linux-dec" "$prefix.windows-dec"
+}
 
 # Text with Polish letters, characters outside the default alphabet, and
 # every kind of line end.
@@ -40,12 +62,7 @@ printf 'Zażółć gęślą jaźń, 12:30!\r\nAla ma kota\rbez końca\n\nostatni
 # The default key: built by each platform's own key tool.
 same "default alphabet library" "$(dirname "$linux_cli")/AlfabetDLL.dll" "$windows_build/bin/AlfabetDLL.dll"
 same "default code library" "$(dirname "$linux_cli")/ListaKodowDL.dll" "$windows_build/bin/ListaKodowDL.dll"
-"$linux_cli" encode < "$work/text" > "$work/linux.enc"
-windows encode < "$work/text" > "$work/windows.enc"
-same "first encode with the default key" "$work/linux.enc" "$work/windows.enc"
-"$linux_cli" decode < "$work/windows.enc" > "$work/linux.dec"
-windows decode < "$work/linux.enc" > "$work/windows.dec"
-same "each decodes the other's codes" "$work/linux.dec" "$work/windows.dec"
+same_codes "the default key" "--quiet" "--quiet"
 
 # A key made by each, in a directory whose name is not ASCII; the other
 # reads it the same: key text, fingerprint, codes.
@@ -62,9 +79,7 @@ for maker in linux windows; do
   "$linux_cli" check --key "$key" > "$work/$maker-key.linux-check"
   windows check --key "Z:$key" > "$work/$maker-key.windows-check"
   same "$maker's key checked by both" "$work/$maker-key.linux-check" "$work/$maker-key.windows-check"
-  "$linux_cli" encode --key "$key" < "$work/text" > "$work/$maker-key.linux-enc"
-  windows encode --key "Z:$key" < "$work/text" > "$work/$maker-key.windows-enc"
-  same "$maker's key: first encode on both" "$work/$maker-key.linux-enc" "$work/$maker-key.windows-enc"
+  same_codes "$maker's key" "--key=$key" "--key=Z:$key"
   if [[ -n $readobj ]] && ! "$readobj" --coff-resources "$key/ListaKodowDL.dll" > /dev/null; then
     fail "$maker's code library is not a resource library to llvm-readobj"
   fi

@@ -125,7 +125,7 @@ TEST(AttackTest, ReadsHeldOutPolishUnderAFreshKey) {
     return static_cast<std::uint32_t>(((state >> 32) * bound) >> 32);
   });
   const Alphabet alphabet = cli::DefaultAlphabet();
-  Draw draw;
+  Draw draw = Draw::Repeatable(1);
   MemoryLineList enciphered;
   EncodeLines(alphabet, codes, draw, plain, enciphered);
   const CipherReading cipher = ReadCipherText({EncodeUtf8(enciphered.ToText())});

@@ -80,13 +80,40 @@ TEST_F(CliCipherTest, EachLineBecomesThreeCharactersPerSymbol) {
   EXPECT_EQ(out.size(), 9u + 1 + 1 + 3 + 1);
 }
 
-// Every run starts a fresh generator, as a freshly started window does.
-TEST_F(CliCipherTest, FirstEncodeOfEveryRunIsTheSame) {
-  const std::string text = "The same text, twice.\nAnd again.\n";
+// Every run seeds its generator from the system: the same text gives other
+// codes each time, from the first group on, and which of a symbol's codes a
+// place takes is not the same from run to run.
+TEST_F(CliCipherTest, EveryRunDrawsItsOwnCodesAndEachDecodesToTheText) {
+  std::string text;
+  while (text.size() < 3000) text += "Spotkanie o 12.\n";
   const CliRun first = Encode(text);
   const CliRun second = Encode(text);
-  ASSERT_EQ(first.exit_status, 0);
-  EXPECT_EQ(first.out, second.out);
+  ASSERT_EQ(first.exit_status, 0) << first.err;
+  ASSERT_EQ(second.exit_status, 0) << second.err;
+  ASSERT_EQ(first.out.size(), second.out.size());
+  EXPECT_NE(first.out.substr(0, 30), second.out.substr(0, 30));
+
+  // Two independent draws among three codes agree a third of the time:
+  // over about 2,600 groups, well between a quarter and two fifths.
+  std::size_t groups = 0;
+  std::size_t same = 0;
+  for (std::size_t at = 0; at < first.out.size();) {
+    if (first.out[at] == '\n') {
+      ++at;
+      continue;
+    }
+    ++groups;
+    same += first.out.compare(at, 3, second.out, at, 3) == 0;
+    at += 3;
+  }
+  ASSERT_GT(groups, 2000u);
+  EXPECT_GT(same * 4, groups);
+  EXPECT_LT(same * 5, groups * 2);
+
+  const CliRun first_decoded = Decode(first.out);
+  const CliRun second_decoded = Decode(second.out);
+  EXPECT_EQ(first_decoded.out, second_decoded.out);
+  EXPECT_EQ(first_decoded.out.substr(0, 14), "Spotkanieo12.\n");
 }
 
 TEST_F(CliCipherTest, WorksWithAnAlphabetBeyondAscii) {
@@ -116,14 +143,22 @@ TEST_F(CliCipherTest, BigInputEncodesAsOneCommandOverTheWholeText) {
   const CliRun encoded = Encode(input);
   ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
 
+  // One command over the whole text gives lines of the same lengths; the
+  // codes in them are drawn afresh by every run.
   CipherState state;
   const MemoryLineList source(DecodeUtf8(input).value());
   MemoryLineList target;
   EncodeCommand(state, key_->Path(), source, target);
-  std::string expected;
-  for (const Text& line : target.Lines()) expected += EncodeUtf8(line) + "\n";
-  EXPECT_TRUE(encoded.out == expected)
-      << "encoded " << encoded.out.size() << " bytes, expected " << expected.size();
+  std::string expected_shape;
+  for (const Text& line : target.Lines()) expected_shape += std::to_string(line.size()) + " ";
+  std::string shape;
+  for (std::size_t at = 0; at < encoded.out.size();) {
+    const std::size_t end = encoded.out.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    shape += std::to_string(end - at) + " ";
+    at = end + 1;
+  }
+  EXPECT_TRUE(shape == expected_shape) << "the lines differ in number or length";
 
   const CliRun decoded = Decode(encoded.out);
   ASSERT_EQ(decoded.exit_status, 0);
@@ -152,7 +187,7 @@ TEST(CliKeyDirectoryTest, DefaultIsTheDirectoryOfTheProgramsRealFile) {
   const CliRun through_link = RunProgram(link, {"encode"}, line);
   ASSERT_EQ(through_link.exit_status, 0) << through_link.err;
   EXPECT_EQ(through_link.out.size(), 3 * 25 + 1) << through_link.out;
-  EXPECT_EQ(through_link.out, RunCli({"encode", "--key", HOMOFON_BIN_DIR}, line).out);
+  EXPECT_EQ(RunCli({"decode", "--key", HOMOFON_BIN_DIR}, through_link.out).out, line);
   EXPECT_EQ(RunProgram(link, {"decode"}, through_link.out).out, line);
 }
 

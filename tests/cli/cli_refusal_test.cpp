@@ -59,7 +59,15 @@ TEST(CliRefusalTest, InvalidUtf8NamesLineAndByteOffsetAfterWritingTheLinesBefore
                              ": not valid UTF-8 at byte offset " + std::to_string(c.offset) + "\n");
       const CliRun sound = RunCli(args, c.input.substr(0, c.sound_bytes));
       ASSERT_EQ(sound.exit_status, 0);
-      EXPECT_TRUE(run.out == sound.out) << run.out.size() << " bytes written";
+      EXPECT_EQ(run.out.size(), sound.out.size());
+      // Every encode draws its own codes: the lines written are compared by
+      // what they decode to.
+      const auto read = [&](const std::string& out) {
+        return command == std::string("encode")
+                   ? RunCli({"decode", "--key", key.Path().string()}, out).out
+                   : out;
+      };
+      EXPECT_TRUE(read(run.out) == read(sound.out)) << run.out.size() << " bytes written";
     }
   }
 }

@@ -28,8 +28,8 @@ TEST(CipherAgainstPlainAlgorithm, SameLinesAndDrawsOnKeysOfEveryShape) {
     const Key key = MakeKey(shape, random);
     const MemoryLineList plain(MakeMixedText(random, 20'000));
 
-    Draw draw;
-    Draw reference_draw;
+    Draw draw = Draw::Repeatable(1);
+    Draw reference_draw = Draw::Repeatable(1);
     MemoryLineList encoded;
     MemoryLineList reference_encoded;
     for (int run = 0; run < 2; ++run) {  // the second run starts mid-sequence

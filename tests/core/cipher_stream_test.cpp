@@ -119,11 +119,11 @@ TEST(CipherStream, SameBytesAsTheWholeTextWhereverThePiecesEnd) {
   std::mt19937 random(7);
   for (const Key& key : {TestKey(), WideSymbolKey()}) {
     for (const std::string& text : texts) {
-      Draw whole_draw;
+      Draw whole_draw = Draw::Repeatable(1);
       const std::string encoded = EncodeWhole(key, whole_draw, text);
       for (const std::size_t size : kPieceSizes) {
         SCOPED_TRACE("text '" + text.substr(0, 40) + "' in pieces of " + std::to_string(size));
-        Draw draw;
+        Draw draw = Draw::Repeatable(1);
         StringSink encoder_out;
         StreamEncoder encoder(key.alphabet, key.code_table, draw, encoder_out);
         ASSERT_TRUE(FeedAll(encoder, text, size, random));
@@ -151,8 +151,8 @@ TEST(CipherStream, KeysOfEveryShapeAgainstThePlainAlgorithm) {
     const MemoryLineList plain(MakeMixedText(random, 20'000));
     const std::string plain_bytes = Joined(plain);
 
-    Draw draw;
-    Draw reference_draw;
+    Draw draw = Draw::Repeatable(1);
+    Draw reference_draw = Draw::Repeatable(1);
     MemoryLineList reference_encoded;
     for (int run = 0; run < 2; ++run) {  // the second run starts mid-sequence
       StringSink out;
@@ -205,8 +205,8 @@ TEST(CipherStream, InvalidUtf8WritesTheLinesBeforeItAndNothingAfter) {
     const TextPosition expected{c.line, c.column, *whole.error().where};
     for (const std::size_t size : kPieceSizes) {
       SCOPED_TRACE(std::string(c.name) + " in pieces of " + std::to_string(size));
-      Draw draw;
-      Draw prefix_draw;
+      Draw draw = Draw::Repeatable(1);
+      Draw prefix_draw = Draw::Repeatable(1);
       StringSink encoder_out;
       StreamEncoder encoder(key.alphabet, key.code_table, draw, encoder_out);
       StringSink decoder_out;
@@ -260,8 +260,8 @@ TEST(CipherStream, ALineLongerThanTheHoldLimitIsWrittenInBoundedPiecesAndCanBeTa
   {
     SCOPED_TRACE("sound");
     const std::string text = "ab\n" + long_line + "\ncd";
-    Draw draw;
-    Draw whole_draw;
+    Draw draw = Draw::Repeatable(1);
+    Draw whole_draw = Draw::Repeatable(1);
     RecordingSink sink;
     StreamEncoder encoder(key.alphabet, key.code_table, draw, sink, options);
     ASSERT_TRUE(FeedAll(encoder, text, 4096, random));
@@ -274,8 +274,8 @@ TEST(CipherStream, ALineLongerThanTheHoldLimitIsWrittenInBoundedPiecesAndCanBeTa
   {
     SCOPED_TRACE("faulty at its end");
     const std::string text = "ab\n" + long_line + "\xFF";
-    Draw draw;
-    Draw whole_draw;
+    Draw draw = Draw::Repeatable(1);
+    Draw whole_draw = Draw::Repeatable(1);
     RecordingSink sink;
     StreamEncoder encoder(key.alphabet, key.code_table, draw, sink, options);
     ASSERT_FALSE(FeedAll(encoder, text, 4096, random));
@@ -319,7 +319,7 @@ TEST(CipherStream, EncoderCountsEachCharacterItLeavesOut) {
   for (const Case& c : cases) {
     for (const std::size_t size : kPieceSizes) {
       SCOPED_TRACE(std::string(c.name) + " in pieces of " + std::to_string(size));
-      Draw draw;
+      Draw draw = Draw::Repeatable(1);
       StringSink out;
       StreamEncoder encoder(key.alphabet, key.code_table, draw, out);
       ASSERT_TRUE(FeedAll(encoder, c.text, size, random));
@@ -339,7 +339,7 @@ TEST(CipherStream, EncoderCountsLeftOutCharactersApartUpToABound) {
   for (char32_t c = 0x10000; c < 0x10000 + kApart + 500; ++c) text += EncodeUtf8(Text(1, c));
   text += EncodeUtf8(U"𐀀𐀀é" + Text(1, 0x10000 + kApart + 1));
   const Key key = TestKey();
-  Draw draw;
+  Draw draw = Draw::Repeatable(1);
   StringSink out;
   StreamEncoder encoder(key.alphabet, key.code_table, draw, out);
   ASSERT_TRUE(encoder.Feed(text));
@@ -418,8 +418,8 @@ TEST(CipherStream, StrictRefusesTheFirstCharacterOrGroupItWouldLeaveOut) {
     for (const std::size_t size : kPieceSizes) {
       SCOPED_TRACE(std::string(c.name) + " in pieces of " + std::to_string(size));
       StringSink out;
-      Draw draw;
-      Draw whole_draw;
+      Draw draw = Draw::Repeatable(1);
+      Draw whole_draw = Draw::Repeatable(1);
       std::string expected;
       if (c.direction == Direction::kEncode) {
         StreamEncoder encoder(key.alphabet, key.code_table, draw, out, strict);

@@ -72,6 +72,25 @@ TEST_F(CommandsTest, EveryEncodeRereadsTheLibraries) {
   EXPECT_EQ(state_.Tables().alphabet[1], U"");
 }
 
+TEST_F(CommandsTest, DecodeReadsTheKeyAgainUntilItIsFound) {
+  // Pressed before the key is there, then after it is put back: no encode in
+  // between. The same after an encode that found no key, and after one that
+  // found only one library of the two.
+  const std::vector<Text> message = {key_.code_table[40][2]};
+  const std::vector<Text> read = {key_.alphabet[40]};
+  EXPECT_EQ(Decode(message), std::vector<Text>{U""});
+  InstallKey();
+  EXPECT_EQ(Decode(message), read);
+
+  CipherState after_encode;
+  state_ = after_encode;
+  fs::remove(dir_ / kAlphabetLibraryName);
+  Encode(U"ab");
+  EXPECT_EQ(Decode(message), std::vector<Text>{U""});
+  InstallKey();
+  EXPECT_EQ(Decode(message), read);
+}
+
 TEST_F(CommandsTest, MissingLibrariesGiveEmptyLinesWithoutAnError) {
   EXPECT_EQ(Encode(U"abc\r\n\r\nxyz"), (std::vector<Text>{U"", U"", U""}));
   EXPECT_EQ(Decode({U"001002", U""}), (std::vector<Text>{U"", U""}));

@@ -110,7 +110,7 @@ TEST_F(DecoderTest, EncodedTextRoundTripsLessWhatIsOutsideTheAlphabet) {
   alphabet_[10] = U"\u0119";  // a non-ASCII symbol in place of '*'
   const Text plain =
       U"Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144 *\r\n\r\n~end~";
-  Draw draw;
+  Draw draw = Draw::Repeatable(1);
   MemoryLineList encoded;
   EncodeLines(alphabet_, code_table_, draw, MemoryLineList(plain), encoded);
   DecodeLines(alphabet_, code_table_, encoded, target_);

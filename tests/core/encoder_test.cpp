@@ -38,7 +38,7 @@ class EncoderTest : public ::testing::Test {
 
   Alphabet alphabet_;
   CodeTable code_table_;
-  Draw draw_;
+  Draw draw_ = Draw::Repeatable(1);
   MemoryLineList target_{U"left over\r\nfrom before"};
 };
 
@@ -130,19 +130,24 @@ TEST_F(EncoderTest, EmptySourceEmptiesTheTargetAndDrawsNothing) {
   ExpectSameDraws(draw_, untouched);
 }
 
-TEST_F(EncoderTest, FirstEncodeOfAFreshGeneratorRepeatsAndLaterOnesMoveOn) {
+TEST_F(EncoderTest, EveryEncodeDrawsAfreshAlsoTheFirstOfAFreshGenerator) {
   const Text text = U"Homophonic substitution hides letter frequencies.\r\nSecond line!";
   const std::vector<Text> first = Encode(text);
   const std::vector<Text> second = Encode(text);
-
   Draw fresh;
-  MemoryLineList again;
-  EncodeLines(alphabet_, code_table_, fresh, MemoryLineList(text), again);
-  EXPECT_EQ(again.Lines(), first);
+  Draw other_fresh;
+  MemoryLineList by_fresh;
+  MemoryLineList by_other_fresh;
+  EncodeLines(alphabet_, code_table_, fresh, MemoryLineList(text), by_fresh);
+  EncodeLines(alphabet_, code_table_, other_fresh, MemoryLineList(text), by_other_fresh);
 
-  ASSERT_EQ(second.size(), first.size());
-  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(second[i].size(), first[i].size());
-  EXPECT_NE(second, first);  // 3^60 outcomes: equal only by a fault
+  // 3^60 outcomes each: equal only by a fault.
+  for (const std::vector<Text>& other : {second, by_fresh.Lines(), by_other_fresh.Lines()}) {
+    ASSERT_EQ(other.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(other[i].size(), first[i].size());
+  }
+  EXPECT_NE(second, first);
+  EXPECT_NE(by_fresh.Lines(), by_other_fresh.Lines());
 }
 
 TEST_F(EncoderTest, ALineOfAHundredThousandSymbolsIsEncodedWhole) {

@@ -93,10 +93,17 @@ struct ScreenshotCase {
 
 class ScreenshotTest : public ::testing::TestWithParam<ScreenshotCase> {};
 
+// The lengths of the lines of `text`.
+std::vector<std::size_t> LineLengths(const Text& text) {
+  std::vector<std::size_t> lengths;
+  for (const Text& line : MemoryLineList(text).Lines()) lengths.push_back(line.size());
+  return lengths;
+}
+
 // The picture is the one its record was written with, and its areas hold the
-// committed text, the codes that this build's first "Koduj" gives it with the
-// default key (the generator is never seeded, so the first draws are always
-// the same), and what "Dekoduj" makes of those codes.
+// committed text, codes of it under the default key (each run draws its own,
+// so the record's are checked by what they decode to and by their shape),
+// and what "Dekoduj" makes of those codes.
 TEST_P(ScreenshotTest, AreasHoldWhatThisBuildGivesForTheCommittedText) {
   const std::string png = ReadBytes(kDocs / GetParam().picture);
   const Record record = ReadRecord(kDocs / GetParam().record);
@@ -109,10 +116,13 @@ TEST_P(ScreenshotTest, AreasHoldWhatThisBuildGivesForTheCommittedText) {
   CipherState state;
   MemoryLineList codes;
   EncodeCommand(state, HOMOFON_BIN_DIR, MemoryLineList(input), codes);
-  EXPECT_EQ(record.areas[1], codes.ToText());
+  EXPECT_EQ(LineLengths(record.areas[1]), LineLengths(codes.ToText()));
   MemoryLineList decoded;
   DecodeCommand(state, HOMOFON_BIN_DIR, codes, decoded);
   EXPECT_EQ(record.areas[2], decoded.ToText());
+  MemoryLineList decoded_record;
+  DecodeCommand(state, HOMOFON_BIN_DIR, MemoryLineList(record.areas[1]), decoded_record);
+  EXPECT_EQ(record.areas[2], decoded_record.ToText());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, ScreenshotTest,

@@ -73,6 +73,26 @@ class CommandsTest : public ::testing::Test {
   std::unique_ptr<TForm1> window_;
 };
 
+// Each window (each run of the program) seeds its own generator: the first
+// "Koduj" of one gives other codes than the first of another, and a second
+// press other codes again.
+TEST_F(CommandsTest, TheFirstKodujOfEveryWindowDrawsItsOwnCodes) {
+  const Text text = T("Spotkanie o 12. Spotkanie o 15.");
+  std::vector<std::vector<Text>> first_presses;
+  for (int run = 0; run < 2; ++run) {
+    TForm1& window = Open(kDefaultKey);
+    SetText(*window.Memo1, text);
+    Press(window.Button1);
+    first_presses.push_back(LinesOf(*window.Memo2));
+    Press(window.Button1);
+    EXPECT_NE(LinesOf(*window.Memo2), first_presses.back());
+  }
+  ASSERT_EQ(first_presses[0].size(), 1u);
+  ASSERT_EQ(first_presses[1].size(), 1u);
+  EXPECT_EQ(first_presses[0][0].size(), first_presses[1][0].size());
+  EXPECT_NE(first_presses[0], first_presses[1]);  // 3^27 outcomes
+}
+
 struct RoundTripCase {
   const char* name;
   const char* text;

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace homofon {
+
+// The ChaCha20 stream cipher's key stream, as a generator of 64-bit values:
+// without the key, no run of values tells anything about the others. The
+// block counter takes the whole 64 bits of words 12 and 13 (the original
+// layout, not the 32-bit counter of RFC 8439), with a nonce of zero, so one
+// key gives 2^64 blocks.
+class ChaCha20Stream {
+ public:
+  using Key = std::array<std::uint32_t, 8>;
+
+  explicit ChaCha20Stream(const Key& key) : key_(key) {}
+  // The key and the unread values are secrets: they are wiped.
+  ~ChaCha20Stream();
+  ChaCha20Stream(const ChaCha20Stream&) = default;
+  ChaCha20Stream& operator=(const ChaCha20Stream&) = default;
+
+  std::uint64_t Next() {
+    if (next_ == kValuesPerBatch) Refill();
+    return values_[next_++];
+  }
+
+  // Blocks counter, counter + 1, ... of the key stream under `key`, with
+  // `nonce` in words 14 and 15, as 16 little-endian words each, into `out`
+  // (kBlocksPerBatch blocks). Exposed for checking against published vectors.
+  static constexpr std::size_t kBlocksPerBatch = 4;
+  static void Blocks(const Key& key, std::uint64_t counter, std::uint64_t nonce,
+                     std::array<std::uint32_t, 16 * kBlocksPerBatch>& out);
+
+ private:
+  static constexpr std::size_t kValuesPerBatch = kBlocksPerBatch * 8;
+
+  void Refill();
+
+  Key key_;
+  std::uint64_t counter_ = 0;
+  std::array<std::uint64_t, kValuesPerBatch> values_{};
+  std::size_t next_ = kValuesPerBatch;
+};
+
+}  // namespace homofon
