@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -294,6 +295,48 @@ TEST(AttackTest, TheVerdictAgreesWithWhatWasRead) {
     } else {
       EXPECT_NE(outcome->confidence, Confidence::kLikelyRight) << c.name;
     }
+  }
+}
+
+// The verdict's rules on evidence made up to stand at their edges: every
+// sign must hold for "likely right", and a reading whose runs agree is never
+// "probably wrong".
+TEST(JudgeTest, EachSignCanHoldBackLikelyRight) {
+  struct Case {
+    const char* name;
+    std::size_t characters;
+    std::size_t distinct;
+    double ratio;
+    double explained;
+    std::optional<double> agreement;
+    Confidence confidence;
+    Reason reason;
+  };
+  const std::vector<Case> cases = {
+      {"prose", 1000, 900, 1.00, 0.95, 0.98, Confidence::kLikelyRight, Reason::kNone},
+      {"one letter", 1000, 5, 0.19, 1.00, 1.00, Confidence::kTooLittleText, Reason::kRepetitive},
+      {"a line", 100, 100, 0.90, 0.99, 0.20, Confidence::kTooLittleText, Reason::kShort},
+      {"too good", 1300, 300, 0.70, 0.99, 0.95, Confidence::kPartlyRight, Reason::kBetterThanText},
+      {"names or spacing", 2000, 1800, 1.28, 0.85, 0.99, Confidence::kPartlyRight,
+       Reason::kUnlikeLanguage},
+      {"little explained", 2000, 1800, 1.05, 0.70, 0.99, Confidence::kPartlyRight,
+       Reason::kUnlikeLanguage},
+      {"runs apart", 300, 290, 1.00, 0.95, 0.50, Confidence::kPartlyRight, Reason::kRunsDisagree},
+      {"another language", 600, 600, 1.80, 0.65, 0.35, Confidence::kProbablyWrong,
+       Reason::kRunsDisagree},
+      {"one run", 2000, 1800, 1.00, 0.95, std::nullopt, Confidence::kPartlyRight, Reason::kOneRun},
+  };
+  for (const Case& c : cases) {
+    ReadingEvidence evidence;
+    evidence.characters = c.characters;
+    evidence.distinct_windows = c.distinct;
+    evidence.expected_bits_per_character = 3;
+    evidence.bits_per_character = 3 * c.ratio;
+    evidence.explained = c.explained;
+    evidence.agreement = c.agreement;
+    const Verdict verdict = Judge(evidence);
+    EXPECT_EQ(verdict.confidence, c.confidence) << c.name;
+    EXPECT_EQ(verdict.reason, c.reason) << c.name;
   }
 }
 
