@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <new>
 
 #include "attack/scoring_model.h"
 
@@ -13,11 +14,6 @@ namespace {
 // About how many characters the attack needs to read nine texts in ten
 // nearly whole, by the benchmark (bench/attack_strength).
 std::size_t CharactersNeeded(std::string_view language) { return language == "en" ? 300 : 600; }
-
-// How far above real text a reading may score and still be judged as
-// mostly or partly right, by the benchmark's readings.
-constexpr double kLikelyRightRatio = 1.10;
-constexpr double kPartlyRightRatio = 1.30;
 
 std::vector<int> CribRows(TextView crib, const Alphabet& alphabet, bool& in_alphabet) {
   std::vector<int> rows;
@@ -87,8 +83,10 @@ std::uint64_t PlannedMoves(const AttackOptions& options, std::size_t groups) {
   return effort.restarts * effort.moves_per_restart;
 }
 
-AttackOutcome RunAttack(const CipherText& text, const LanguageModel& model,
-                        const Alphabet& alphabet, const AttackOptions& options) {
+namespace {
+
+Expected<AttackOutcome> Attack(const CipherText& text, const LanguageModel& model,
+                               const Alphabet& alphabet, const AttackOptions& options) {
   const ScoringModel scoring(model, alphabet);
   AttackOutcome outcome;
   outcome.characters = text.Groups();
@@ -100,7 +98,10 @@ AttackOutcome RunAttack(const CipherText& text, const LanguageModel& model,
   settings.time_budget = options.effort.budget;
   settings.crib = CribRows(options.crib, alphabet, outcome.crib_in_alphabet);
   settings.moves_done = options.moves_done;
-  outcome.search = SearchReading(text, scoring, settings);
+  settings.seams = options.seams;
+  Expected<SearchResult> search = SearchReading(text, scoring, settings);
+  if (!search) return tl::unexpected(search.error());
+  outcome.search = std::move(*search);
 
   for (const auto& input : text.inputs) {
     Text reading;
@@ -117,17 +118,24 @@ AttackOutcome RunAttack(const CipherText& text, const LanguageModel& model,
       ScoringModel::Bits(outcome.search.cost) / static_cast<double>(outcome.characters);
   outcome.expected_bits_per_character = scoring.ExpectedBitsPerCharacter();
   outcome.characters_needed = CharactersNeeded(model.language);
-  const double ratio = outcome.bits_per_character / outcome.expected_bits_per_character;
-  if (outcome.characters < outcome.characters_needed) {
-    outcome.confidence = Confidence::kTooLittleText;
-  } else if (ratio <= kLikelyRightRatio) {
-    outcome.confidence = Confidence::kLikelyRight;
-  } else if (ratio <= kPartlyRightRatio) {
-    outcome.confidence = Confidence::kPartlyRight;
-  } else {
-    outcome.confidence = Confidence::kProbablyWrong;
-  }
+  outcome.evidence = GatherEvidence(text, scoring, outcome.search.row_of_code, kSearchedGroups);
+  outcome.evidence.bits_per_character = outcome.bits_per_character;
+  if (!outcome.search.agreement.empty()) outcome.evidence.agreement = outcome.search.agreement[0];
+  const Verdict verdict = Judge(outcome.evidence);
+  outcome.confidence = verdict.confidence;
+  outcome.reason = verdict.reason;
   return outcome;
+}
+
+}  // namespace
+
+Expected<AttackOutcome> RunAttack(const CipherText& text, const LanguageModel& model,
+                                  const Alphabet& alphabet, const AttackOptions& options) {
+  try {
+    return Attack(text, model, alphabet, options);
+  } catch (const std::bad_alloc&) {
+    return Fail(ErrorKind::kSystem, "there is not enough memory for the attack");
+  }
 }
 
 }  // namespace homofon::attack

@@ -13,6 +13,7 @@
 #include "attack/cipher_text.h"
 #include "attack/language_model.h"
 #include "attack/search.h"
+#include "attack/verdict.h"
 #include "core/key/code_tables.h"
 
 // Reading Homofon text without its key: the whole attack as homofon-cli and
@@ -35,9 +36,8 @@ struct AttackOptions {
   Effort effort;
   Text crib;  // empty for none
   std::atomic<std::uint64_t>* moves_done = nullptr;
+  SearchSeams seams;  // tests' own, see SearchSeams
 };
-
-enum class Confidence { kLikelyRight, kPartlyRight, kProbablyWrong, kTooLittleText };
 
 struct AttackOutcome {
   SearchResult search;
@@ -47,7 +47,9 @@ struct AttackOutcome {
   std::size_t characters = 0;  // groups read
   double bits_per_character = 0;
   double expected_bits_per_character = 0;  // what real text of the language scores
+  ReadingEvidence evidence;
   Confidence confidence = Confidence::kProbablyWrong;
+  Reason reason = Reason::kNone;  // why the confidence is what it is
   std::size_t characters_needed = 0;
   bool crib_in_alphabet = true;
 };
@@ -60,8 +62,9 @@ SearchEffort EffortFor(EffortLevel level, std::size_t groups);
 // display; 0 when a time budget rules instead.
 std::uint64_t PlannedMoves(const AttackOptions& options, std::size_t groups);
 
-// Attacks `text`, whose key has `alphabet`, with the language `model`.
-AttackOutcome RunAttack(const CipherText& text, const LanguageModel& model,
-                        const Alphabet& alphabet, const AttackOptions& options);
+// Attacks `text`, whose key has `alphabet`, with the language `model`. The
+// error (kSystem) is the system's failure: memory or threads.
+Expected<AttackOutcome> RunAttack(const CipherText& text, const LanguageModel& model,
+                                  const Alphabet& alphabet, const AttackOptions& options);
 
 }  // namespace homofon::attack

@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -118,6 +119,12 @@ int RunHomofonCli(int argc, const char* const* argv) {
       return Finish(ExitStatus::kOk);
     }
     return static_cast<int>(ReportFailure(UsageError(app, error)));
+  } catch (const std::bad_alloc&) {
+    // Unwound to here, so that -o's replacement file is gone; what the
+    // library would say is no sentence.
+    return static_cast<int>(ReportFailure(
+        {ErrorKind::kSystem, "there is not enough memory for this (the input may be too large)",
+         std::nullopt}));
   } catch (const std::exception& error) {
     return static_cast<int>(ReportFailure({ErrorKind::kSystem, error.what(), std::nullopt}));
   }

@@ -4,16 +4,26 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <new>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "attack/attack.h"
 #include "attack/exact_log.h"
+#include "attack/model_file.h"
 #include "cli/key_material.h"
 #include "core/cipher/encoder.h"
 #include "core/text/line_list.h"
+#include "core/text/utf8_path.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/temporary_directory.h"
 
 namespace homofon::attack {
 namespace {
@@ -104,46 +114,267 @@ TEST(ParseEffortTest, LevelsAndTimeBudgets) {
   }
 }
 
-// 1,500 characters of Polish that the model was not built from, under a key
-// drawn as keygen draws one (from a fixed seed), read back at the normal
-// effort.
-TEST(AttackTest, ReadsHeldOutPolishUnderAFreshKey) {
-  const std::vector<Text> lines =
-      MemoryLineList(DecodeUtf8(ReadAll(HOMOFON_HELD_OUT_DIR "/held-out-pl.txt")).value()).Lines();
-  ASSERT_GT(lines.size(), 1000u);
-  MemoryLineList plain;
-  std::size_t characters = 0;
-  for (std::size_t i = 500; characters < 1500; ++i) {
-    const Text line = lines.at(i).substr(0, 1500 - characters);
-    if (line.empty()) continue;
-    plain.Append(line);
-    characters += line.size();
-  }
-  std::uint64_t state = 20261215;
+// `plain` under a key drawn as keygen draws one, from `seed`.
+CipherText Encipher(const MemoryLineList& plain, std::uint64_t seed) {
+  std::uint64_t state = seed;
   const CodeTable codes = cli::DrawCodeTable(U"0123456789", [&](std::uint32_t bound) {
     state = state * 6364136223846793005 + 1442695040888963407;
     return static_cast<std::uint32_t>(((state >> 32) * bound) >> 32);
   });
-  const Alphabet alphabet = cli::DefaultAlphabet();
   Draw draw = Draw::Repeatable(1);
   MemoryLineList enciphered;
-  EncodeLines(alphabet, codes, draw, plain, enciphered);
-  const CipherReading cipher = ReadCipherText({EncodeUtf8(enciphered.ToText())});
-  ASSERT_EQ(cipher.fault, CipherFault::kNone);
+  EncodeLines(cli::DefaultAlphabet(), codes, draw, plain, enciphered);
+  CipherReading cipher = ReadCipherText({EncodeUtf8(enciphered.ToText())});
+  EXPECT_EQ(cipher.fault, CipherFault::kNone);
+  return std::move(cipher.text);
+}
 
+// About `characters` characters of the held-out text of `language` (which
+// the model was not built from), in whole lines from line `first`.
+MemoryLineList HeldOut(const std::string& language, std::size_t first, std::size_t characters) {
+  const std::vector<Text> lines =
+      MemoryLineList(
+          DecodeUtf8(ReadAll(HOMOFON_HELD_OUT_DIR "/held-out-" + language + ".txt")).value())
+          .Lines();
+  EXPECT_GT(lines.size(), 1000u);
+  MemoryLineList plain;
+  std::size_t taken = 0;
+  for (std::size_t i = first; taken < characters && i < lines.size(); ++i) {
+    const Text line = lines[i].substr(0, characters - taken);
+    if (line.empty()) continue;
+    plain.Append(line);
+    taken += line.size();
+  }
+  return plain;
+}
+
+// The share of the characters of `original` (line ends aside) that the
+// reading has in their places.
+double ShareRight(const MemoryLineList& original, const AttackOutcome& outcome) {
+  const Text expected = original.ToText();
+  const Text reading = DecodeUtf8(outcome.readings.at(0)).value();
+  std::size_t right = 0;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (expected[i] == U'\n') continue;
+    ++characters;
+    right += i < reading.size() && expected[i] == reading[i];
+  }
+  return static_cast<double>(right) / static_cast<double>(characters);
+}
+
+// 1,500 characters of held-out Polish under a fresh key, read back at the
+// normal effort.
+TEST(AttackTest, ReadsHeldOutPolishUnderAFreshKey) {
+  const MemoryLineList plain = HeldOut("pl", 500, 1500);
   AttackOptions options;
   options.seed = 7;
   options.threads = 2;
-  const AttackOutcome outcome = RunAttack(cipher.text, LoadModel("pl"), alphabet, options);
-  const Text reading = DecodeUtf8(outcome.readings.at(0)).value();
-  const Text original = plain.ToText();
-  ASSERT_EQ(reading.size(), original.size());
-  std::size_t right = 0;
-  for (std::size_t i = 0; i < original.size(); ++i) {
-    right += original[i] == reading[i] && original[i] != U'\n';
+  const Expected<AttackOutcome> outcome =
+      RunAttack(Encipher(plain, 20261215), LoadModel("pl"), cli::DefaultAlphabet(), options);
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+  ASSERT_EQ(DecodeUtf8(outcome->readings.at(0)).value().size(), plain.ToText().size());
+  EXPECT_GE(ShareRight(plain, *outcome), 0.95) << outcome->readings.at(0);
+  EXPECT_EQ(outcome->confidence, Confidence::kLikelyRight);
+}
+
+// A crib is looked for in the whole text, not only where the search reads.
+TEST(AttackTest, ACribAfterTheSearchedGroupsIsFoundAndHeld) {
+  MemoryLineList plain = HeldOut("pl", 2000, kSearchedGroups + 1000);
+  // Its spaces and its a's, each from three codes at most, fit few places.
+  const Text crib = U"Ala ma kota, a kot ma Alę.";
+  plain.Append(crib);
+  AttackOptions options;
+  options.effort = *ParseEffort("quick");
+  options.threads = 2;
+  options.crib = crib;
+  const Expected<AttackOutcome> outcome =
+      RunAttack(Encipher(plain, 5), LoadModel("pl"), cli::DefaultAlphabet(), options);
+  ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+  EXPECT_TRUE(outcome->search.crib_placed);
+  EXPECT_NE(outcome->readings.at(0).find(EncodeUtf8(crib) + "\n"), std::string::npos);
+}
+
+// What a system does to a search that asks too much of it (a thread it
+// will not start, memory that runs out, in any thread) comes back as an
+// error in words, the other threads stopped and joined; a thread left
+// running or an exception let out would end the test program.
+TEST(AttackTest, ThreadsThatCannotStartAndMemoryThatRunsOutAreErrors) {
+  const CipherText text = Encipher(HeldOut("en", 100, 400), 11);
+  const LanguageModel model = LoadModel("en");
+  struct Case {
+    const char* name;
+    unsigned threads;
+    int refused_thread;  // the start that fails, from 1; 0 for none
+    int run_out_at_run;  // the run whose start runs out of memory; -1 for none
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"the second of three threads", 4, 2, -1, "would not start search thread 3 of 4 ("},
+      {"the first thread", 2, 1, -1, "would not start search thread 2 of 2 ("},
+      {"memory, one thread", 1, 0, 0, "not enough memory for the search"},
+      {"memory, the last run of three threads", 3, 0, 3, "not enough memory for the search"},
+  };
+  for (const Case& c : cases) {
+    AttackOptions options;
+    options.effort = *ParseEffort("quick");
+    options.threads = c.threads;
+    int started = 0;
+    options.seams.start_thread = [&](std::function<void()> job) {
+      if (++started == c.refused_thread) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      }
+      return std::thread(std::move(job));
+    };
+    options.seams.run_started = [&](unsigned run) {
+      if (static_cast<int>(run) == c.run_out_at_run) throw std::bad_alloc();
+    };
+    const Expected<AttackOutcome> outcome = RunAttack(text, model, cli::DefaultAlphabet(), options);
+    ASSERT_FALSE(outcome.has_value()) << c.name;
+    EXPECT_EQ(outcome.error().kind, ErrorKind::kSystem) << c.name;
+    EXPECT_NE(outcome.error().message.find(c.message), std::string::npos)
+        << c.name << ": " << outcome.error().message;
   }
-  EXPECT_GE(right, 1500 * 95 / 100) << EncodeUtf8(reading);
-  EXPECT_EQ(outcome.confidence, Confidence::kLikelyRight);
+}
+
+// The verdict against what was really read, on texts that mislead a
+// verdict taken from the score alone: text that repeats itself scores like
+// the language whatever it is read as, and real text with runs of spaces
+// scores worse than prose though it is read whole.
+TEST(AttackTest, TheVerdictAgreesWithWhatWasRead) {
+  const auto repeated = [](const Text& piece, std::size_t times, std::size_t per_line) {
+    MemoryLineList text;
+    Text line;
+    for (std::size_t i = 1; i <= times; ++i) {
+      line += piece;
+      if (i % per_line == 0 || i == times) {
+        text.Append(line);
+        line.clear();
+      }
+    }
+    return text;
+  };
+  // Justified: every third space doubled, and spaces left at the ends of
+  // lines.
+  MemoryLineList spaced;
+  for (const Text& line : HeldOut("pl", 3000, 2500).Lines()) {
+    Text out;
+    int spaces = 0;
+    for (const char32_t c : line) {
+      out += c;
+      if (c == U' ' && ++spaces % 3 == 0) out += U' ';
+    }
+    spaced.Append(out + U"    ");
+  }
+  // Text that repeats itself is never "likely right", whatever it is read
+  // as (`a` x 1000 may well be read as it is: a guess, from one letter);
+  // prose read nearly whole is never "probably wrong" nor "too little text".
+  struct Case {
+    const char* name;
+    MemoryLineList plain;
+    std::string language;
+    bool prose;
+  };
+  const std::vector<Case> cases = {
+      {"a x 1000", repeated(U"a", 1000, 1000), "pl", false},
+      {"a pangram x 30", repeated(U"The quick brown fox jumps over the lazy dog. ", 30, 1), "en",
+       false},
+      {"Polish under the English model", repeated(U"Ala ma kota. ", 100, 6), "en", false},
+      {"Polish with runs of spaces", spaced, "pl", true},
+  };
+  for (const Case& c : cases) {
+    AttackOptions options;
+    options.threads = 2;
+    const Expected<AttackOutcome> outcome =
+        RunAttack(Encipher(c.plain, 3), LoadModel(c.language), cli::DefaultAlphabet(), options);
+    ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
+    if (c.prose) {
+      ASSERT_GE(ShareRight(c.plain, *outcome), 0.9) << c.name;
+      EXPECT_NE(outcome->confidence, Confidence::kProbablyWrong) << c.name;
+      EXPECT_NE(outcome->confidence, Confidence::kTooLittleText) << c.name;
+    } else {
+      EXPECT_NE(outcome->confidence, Confidence::kLikelyRight) << c.name;
+    }
+  }
+}
+
+// The verdict's rules on evidence made up to stand at their edges: every
+// sign must hold for "likely right", and a reading whose runs agree is never
+// "probably wrong".
+TEST(JudgeTest, EachSignCanHoldBackLikelyRight) {
+  struct Case {
+    const char* name;
+    std::size_t characters;
+    std::size_t distinct;
+    double ratio;
+    double explained;
+    std::optional<double> agreement;
+    Confidence confidence;
+    Reason reason;
+  };
+  const std::vector<Case> cases = {
+      {"prose", 1000, 900, 1.00, 0.95, 0.98, Confidence::kLikelyRight, Reason::kNone},
+      {"one letter", 1000, 5, 0.19, 1.00, 1.00, Confidence::kTooLittleText, Reason::kRepetitive},
+      {"a line", 100, 100, 0.90, 0.99, 0.20, Confidence::kTooLittleText, Reason::kShort},
+      {"too good", 1300, 300, 0.70, 0.99, 0.95, Confidence::kPartlyRight, Reason::kBetterThanText},
+      {"names or spacing", 2000, 1800, 1.28, 0.85, 0.99, Confidence::kPartlyRight,
+       Reason::kUnlikeLanguage},
+      {"little explained", 2000, 1800, 1.05, 0.70, 0.99, Confidence::kPartlyRight,
+       Reason::kUnlikeLanguage},
+      {"runs apart", 300, 290, 1.00, 0.95, 0.50, Confidence::kPartlyRight, Reason::kRunsDisagree},
+      {"another language", 600, 600, 1.80, 0.65, 0.35, Confidence::kProbablyWrong,
+       Reason::kRunsDisagree},
+      {"one run", 2000, 1800, 1.00, 0.95, std::nullopt, Confidence::kPartlyRight, Reason::kOneRun},
+  };
+  for (const Case& c : cases) {
+    ReadingEvidence evidence;
+    evidence.characters = c.characters;
+    evidence.distinct_windows = c.distinct;
+    evidence.expected_bits_per_character = 3;
+    evidence.bits_per_character = 3 * c.ratio;
+    evidence.explained = c.explained;
+    evidence.agreement = c.agreement;
+    const Verdict verdict = Judge(evidence);
+    EXPECT_EQ(verdict.confidence, c.confidence) << c.name;
+    EXPECT_EQ(verdict.reason, c.reason) << c.name;
+  }
+}
+
+// The model file: only the language asked for, only a regular file, and no
+// more of it than a model can be.
+TEST(LoadLanguageModelTest, OnlyARegularFileOfTheLanguageAskedFor) {
+  const std::filesystem::path built = HOMOFON_BIN_DIR "/" + ModelFileName("en");
+  const Expected<LanguageModel> own = LoadLanguageModel(built, "en");
+  ASSERT_TRUE(own.has_value()) << own.error().message;
+  EXPECT_EQ(own->language, "en");
+
+  testing::TemporaryDirectory directory;
+  const std::filesystem::path swapped = directory / ModelFileName("pl");
+  std::filesystem::copy_file(built, swapped);
+  const Expected<LanguageModel> other = LoadLanguageModel(swapped, "pl");
+  ASSERT_FALSE(other.has_value());
+  EXPECT_EQ(other.error().kind, ErrorKind::kSystem);
+  EXPECT_NE(other.error().message.find("is a model of English, not of Polish"), std::string::npos)
+      << other.error().message;
+
+  for (const testing::HostileCase& hostile : testing::HostileCases()) {
+    const std::filesystem::path file =
+        directory / ("hostile-" + std::to_string(static_cast<int>(hostile.kind)));
+    if (!testing::PlaceHostile(hostile.kind, file)) continue;
+    const Expected<LanguageModel> refused = LoadLanguageModel(file, "pl");
+    ASSERT_FALSE(refused.has_value()) << hostile.name;
+    EXPECT_EQ(refused.error().kind, ErrorKind::kSystem) << hostile.name;
+    EXPECT_NE(refused.error().message.find(PathToUtf8(file)), std::string::npos)
+        << refused.error().message;
+  }
+  // One past the bound, all of it a valid model but for its length.
+  const std::filesystem::path large = directory / "large.model";
+  std::filesystem::copy_file(built, large);
+  std::filesystem::resize_file(large, kMaxModelBytes + 1);
+  const Expected<LanguageModel> too_large = LoadLanguageModel(large, "en");
+  ASSERT_FALSE(too_large.has_value());
+  EXPECT_NE(too_large.error().message.find("larger than any model"), std::string::npos)
+      << too_large.error().message;
 }
 
 }  // namespace

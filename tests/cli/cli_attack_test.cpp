@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -101,6 +102,38 @@ TEST_F(CliAttackTest, TheMappingIsNoKeyThatBuildWouldTake) {
   EXPECT_EQ(build.exit_status, 2) << build.err;
   EXPECT_FALSE(std::filesystem::exists(scratch / "AlfabetDLL.dll"));
 }
+
+#if !defined(_WIN32)
+// A search whose threads the system will not start (here, for want of
+// address space for their stacks) ends in our own words, status 1, OUT as
+// it was and nothing left beside it, rather than an abort.
+TEST_F(CliAttackTest, ThreadsTheSystemWillNotGiveAreAnErrorAndOutIsKept) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than any limit leaves";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer reserves more address space than any limit leaves";
+#endif
+#endif
+  const std::filesystem::path prlimit = "/usr/bin/prlimit";
+  if (!std::filesystem::exists(prlimit)) GTEST_SKIP() << "no " << prlimit;
+  TemporaryDirectory out;
+  WriteBytes(out / "out.txt", "as it was\n");
+  // Each thread's stack takes megabytes of address space; a thousand of
+  // them cannot fit in 200 MB.
+  const CliRun run = RunProgram(prlimit,
+                                {"--as=200000000", CliPath().string(), "attack", "--threads",
+                                 "1024", "--effort", "2s", "-o", (out / "out.txt").string()},
+                                enciphered_);
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_TRUE(run.err.starts_with("homofon-cli: ")) << run.err;
+  EXPECT_TRUE(run.err.find("would not start search thread") != std::string::npos ||
+              run.err.find("not enough memory") != std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadBytes(out / "out.txt"), "as it was\n");
+  EXPECT_EQ(DirectoryFiles(out.Path()).size(), 1u);
+}
+#endif
 
 TEST(CliAttackRefusalTest, InputNoKeyCouldHaveMadeAndBadOptions) {
   std::string too_many;

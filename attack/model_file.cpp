@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "attack/model_file.h"
+
+#include <string>
+#include <system_error>
+
+#include "core/platform/filter_files.h"
+#include "core/text/utf8_path.h"
+
+namespace homofon::attack {
+
+namespace {
+
+Error ModelError(const std::filesystem::path& file, const std::string& what) {
+  return {ErrorKind::kSystem, "the language model " + PathToUtf8(file) + " " + what, std::nullopt};
+}
+
+// At most `limit` + 1 bytes of the open file, so that one that grew past the
+// limit since it was looked at is seen to.
+Expected<std::string> ReadUpTo(int fd, std::uint64_t limit) {
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const Expected<std::size_t> got = ReadSome(fd, buffer, sizeof buffer);
+    if (!got) return tl::unexpected(got.error());
+    if (*got == 0) return bytes;
+    bytes.append(buffer, *got);
+    if (bytes.size() > limit) return bytes;
+  }
+}
+
+}  // namespace
+
+std::string_view LanguageName(std::string_view language) {
+  if (language == "pl") return "Polish";
+  if (language == "en") return "English";
+  return language;
+}
+
+Expected<LanguageModel> LoadLanguageModel(const std::filesystem::path& file,
+                                          std::string_view language) {
+  // Looked at before it is opened: opening a pipe waits for a writer.
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  if (error && status.type() != std::filesystem::file_type::not_found) {
+    return tl::unexpected(ModelError(file, "cannot be read: " + error.message()));
+  }
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return tl::unexpected(ModelError(file, "is missing (it is installed beside the program)"));
+  }
+  if (status.type() != std::filesystem::file_type::regular) {
+    return tl::unexpected(ModelError(file, "is not a regular file"));
+  }
+  const Expected<int> fd = OpenForReading(PathToUtf8(file));
+  if (!fd) return tl::unexpected(ModelError(file, "cannot be read: " + fd.error().message));
+  const std::optional<std::uint64_t> size = RegularFileSize(*fd);
+  Expected<std::string> bytes =
+      size ? ReadUpTo(*fd, kMaxModelBytes) : Expected<std::string>(std::string());
+  CloseDescriptor(*fd);
+  if (!size) return tl::unexpected(ModelError(file, "is not a regular file"));
+  if (!bytes) return tl::unexpected(ModelError(file, "cannot be read: " + bytes.error().message));
+  if (*size > kMaxModelBytes || bytes->size() > kMaxModelBytes) {
+    return tl::unexpected(ModelError(
+        file, "is larger than any model (over " + std::to_string(kMaxModelBytes) + " bytes)"));
+  }
+  Expected<LanguageModel> model = ParseModel(*bytes);
+  if (!model) return tl::unexpected(ModelError(file, "is " + model.error().message));
+  if (model->language != language) {
+    return tl::unexpected(ModelError(
+        file, "is a model of " + std::string(LanguageName(model->language)) + ", not of " +
+                  std::string(LanguageName(language)) + ": the model files may have been swapped"));
+  }
+  return model;
+}
+
+}  // namespace homofon::attack

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "attack/language_model.h"
+#include "core/error/error.h"
+
+namespace homofon::attack {
+
+// No model is larger: the largest tables ParseModel takes (64 classes to the
+// fourth, 256 characters cubed) and a little for the rest.
+inline constexpr std::uint64_t kMaxModelBytes = 64ull * 64 * 64 * 64 + 256ull * 256 * 256 + 65536;
+
+// Reads the model of `language` ("pl", "en") from `file`. Only a regular
+// file is read, and only up to kMaxModelBytes: a pipe or a device in its
+// place would hang or never end. A model made for another language (the
+// files swapped) is refused. Every error is kSystem: the model is the
+// program's own file, not the user's input; its words name the file.
+Expected<LanguageModel> LoadLanguageModel(const std::filesystem::path& file,
+                                          std::string_view language);
+
+// "Polish" for "pl", "English" for "en", the code itself for another.
+std::string_view LanguageName(std::string_view language);
+
+}  // namespace homofon::attack

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "attack/verdict.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+
+namespace homofon::attack {
+
+ReadingEvidence GatherEvidence(const CipherText& text, const ScoringModel& model,
+                               const std::vector<int>& row_of_code, std::size_t searched_groups) {
+  ReadingEvidence evidence;
+  evidence.characters = text.Groups();
+  evidence.expected_bits_per_character = model.ExpectedBitsPerCharacter();
+  // A place's cost, in the units CostAt gives, above which it is not
+  // explained.
+  const double most = 2 * evidence.expected_bits_per_character / ScoringModel::Bits(1);
+  std::unordered_set<std::uint32_t> windows;
+  std::array<std::uint8_t, 4> recent;
+  recent.fill(static_cast<std::uint8_t>(kLineEnd));
+  std::size_t places = 0;
+  std::size_t explained = 0;
+  const auto push = [&](int symbol) {
+    recent = {recent[1], recent[2], recent[3], static_cast<std::uint8_t>(symbol)};
+    windows.insert(static_cast<std::uint32_t>(recent[0]) << 24 |
+                   static_cast<std::uint32_t>(recent[1]) << 16 |
+                   static_cast<std::uint32_t>(recent[2]) << 8 | recent[3]);
+    ++places;
+    explained += model.CostAt(&recent[3]) <= most;
+  };
+  std::size_t groups = 0;
+  [&] {
+    for (const auto& input : text.inputs) {
+      for (const CipherText::Line& line : input) {
+        for (const std::uint16_t code : line) {
+          if (groups++ == searched_groups) return;
+          push(row_of_code[code] - 1);
+        }
+        push(kLineEnd);
+      }
+    }
+  }();
+  evidence.distinct_windows = windows.size();
+  evidence.explained = places == 0 ? 0 : static_cast<double>(explained) / places;
+  return evidence;
+}
+
+namespace {
+
+// Limits measured on the verdict's own set (bench/attack_bench --mode
+// verdict): readings of prose 90 % right or more score from about 0.9 to
+// 1.12 of real text and their best two runs agree on 93 % or more of the
+// text; wrong readings of enough text score from 1.3 up, or, where the text
+// repeats itself or is short, well below real text.
+constexpr double kRunsAgree = 0.90;
+constexpr double kRunsNearlyAgree = 0.85;
+constexpr double kBestRatio = 0.85;
+constexpr double kLikelyRatio = 1.15;
+constexpr double kPartlyRatio = 1.30;
+constexpr double kMostlyExplained = 0.85;
+
+}  // namespace
+
+Verdict Judge(const ReadingEvidence& evidence) {
+  if (evidence.distinct_windows < kFewestWindows) {
+    // Prose has nearly a window of its own for each character: a longer
+    // text with few of them says the same thing over and over.
+    return {Confidence::kTooLittleText,
+            evidence.characters >= 2 * kFewestWindows ? Reason::kRepetitive : Reason::kShort};
+  }
+  const double ratio = evidence.bits_per_character / evidence.expected_bits_per_character;
+  if (!evidence.agreement) {
+    return {ratio <= kPartlyRatio ? Confidence::kPartlyRight : Confidence::kProbablyWrong,
+            Reason::kOneRun};
+  }
+  const double agreement = *evidence.agreement;
+  if (agreement >= kRunsAgree) {
+    if (ratio < kBestRatio) return {Confidence::kPartlyRight, Reason::kBetterThanText};
+    if (ratio <= kLikelyRatio && evidence.explained >= kMostlyExplained) {
+      return {Confidence::kLikelyRight, Reason::kNone};
+    }
+    return {Confidence::kPartlyRight, Reason::kUnlikeLanguage};
+  }
+  if (ratio > kPartlyRatio) {
+    if (agreement >= kRunsNearlyAgree) return {Confidence::kPartlyRight, Reason::kUnlikeLanguage};
+    return {Confidence::kProbablyWrong, Reason::kRunsDisagree};
+  }
+  // Runs that disagree on a reading that scores like the language: some of
+  // it, from a text too short to settle the rest; too little text, when it
+  // is shorter than the language needs, is what a short text that is read
+  // nearly whole must not be told.
+  return {Confidence::kPartlyRight, Reason::kRunsDisagree};
+}
+
+}  // namespace homofon::attack

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "attack/cipher_text.h"
+#include "attack/scoring_model.h"
+
+namespace homofon::attack {
+
+enum class Confidence { kLikelyRight, kPartlyRight, kProbablyWrong, kTooLittleText };
+
+// What tells a right reading from a wrong one, each sign on its own weak:
+// a text too short or too repetitive to pin a key down scores like the
+// language or better with any reading at all; independent runs that end in
+// the same reading found something real; real text has a few odd places
+// (names, runs of spaces) that a mean punishes but most of it reads as the
+// language does.
+struct ReadingEvidence {
+  std::size_t characters = 0;  // groups read
+  // Distinct windows of four symbols in the reading (of what the search
+  // read): how much different text there is. Prose has nearly one for each
+  // character; a text that repeats itself, few.
+  std::size_t distinct_windows = 0;
+  double bits_per_character = 0;
+  double expected_bits_per_character = 0;  // what real text of the language scores
+  // The share of the places of the reading whose symbol costs no more than
+  // twice what a place of real text costs on average.
+  double explained = 0;
+  // The share of the text that the run second best by cost reads as the
+  // best does; nothing when there was one run.
+  std::optional<double> agreement;
+};
+
+// Gathers the evidence on the reading of `text` as `row_of_code` reads it
+// (alphabet rows 1 to 94 by code), over the groups the search read.
+ReadingEvidence GatherEvidence(const CipherText& text, const ScoringModel& model,
+                               const std::vector<int>& row_of_code, std::size_t searched_groups);
+
+// Why a verdict is what it is, for the words that go with it.
+enum class Reason {
+  kNone,
+  kShort,           // too few characters to tell the key
+  kRepetitive,      // enough characters, but they repeat themselves
+  kRunsDisagree,    // the search's runs ended in different readings
+  kUnlikeLanguage,  // the runs agree, but the reading scores unlike real text
+  kBetterThanText,  // the reading scores better than real text could
+  kOneRun,          // a single run: nothing to compare it with
+};
+
+struct Verdict {
+  Confidence confidence = Confidence::kProbablyWrong;
+  Reason reason = Reason::kNone;
+};
+
+// Fewer distinct windows than this, and no reading can be told from
+// another: what a hundred characters of prose hold. Below it the attack
+// reads nothing (bench/attack_bench, --mode strength).
+inline constexpr std::size_t kFewestWindows = 128;
+
+// The verdict on a reading. "Likely right" needs every sign: the runs
+// agree, the score is near real text's from either side, and most places
+// read as the language does; "probably wrong" needs the runs to disagree
+// and the score to be far from real text's. Between them, "partly right",
+// with the reason.
+Verdict Judge(const ReadingEvidence& evidence);
+
+}  // namespace homofon::attack
