@@ -30,6 +30,7 @@
 #include "attack/attack.h"
 #include "attack/scoring_model.h"
 #include "cli/key_material.h"
+#include "core/cipher/decoder.h"
 #include "core/cipher/encoder.h"
 #include "core/text/line_list.h"
 
@@ -192,7 +193,9 @@ int main(int argc, char** argv) {
         const double took =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const double cpu = static_cast<double>(std::clock() - cpu_started) / CLOCKS_PER_SEC;
-        const Text reading = homofon::DecodeUtf8(outcome.readings.at(0)).value();
+        homofon::MemoryLineList read;
+        homofon::DecodeLines(alphabet, outcome.code_table, enciphered, read);
+        const Text reading = read.ToText();
         const Text original = plain.ToText();
         std::size_t same = 0;
         for (std::size_t i = 0; i < original.size() && i < reading.size(); ++i) {
@@ -207,7 +210,7 @@ int main(int argc, char** argv) {
         busy += cpu;
         if (std::getenv("ATTACK_BENCH_SHOW")) {
           std::fprintf(stderr, "----\n%s----\n%s", homofon::EncodeUtf8(original).c_str(),
-                       outcome.readings.at(0).c_str());
+                       homofon::EncodeUtf8(reading).c_str());
         }
         if (std::getenv("ATTACK_BENCH_VERBOSE")) {
           std::fprintf(stderr, "%s %d #%d: %.3f in %.2f s, %.3f vs %.3f bits\n", language.c_str(),
