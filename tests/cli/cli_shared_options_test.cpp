@@ -241,21 +241,41 @@ TEST(CliSharedOptionsTest, ShowOWritesTheKeyTextForItsOwnerAlone) {
 }
 
 #ifndef _WIN32
+// A user who may write OUT but not make files in its folder: the superuser
+// may make files anywhere, so it runs the program as nobody.
 TEST(CliSharedOptionsTest, AnOutWhoseFolderRefusesNewFilesNamesTheFolder) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may make files in any folder";
+  const bool superuser = ::geteuid() == 0;
+  const fs::path setpriv = "/usr/bin/setpriv";
+  if (superuser && !fs::exists(setpriv)) GTEST_SKIP() << "no setpriv to run as another user";
   const TemporaryDirectory work;
   const fs::path folder = work / "shut";
   fs::create_directory(folder);
-  WriteBytes(folder / "out.txt", "before\n");
-  fs::permissions(folder / "out.txt", fs::perms::all);
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-  const CliRun run = RunCli({"decode", "-o", (folder / "out.txt").string()}, "");
+  const fs::path out = folder / "out.txt";
+  WriteBytes(out, "before\n");
+  fs::permissions(out, fs::perms::all);
+  // Nobody may pass through; only the owner (the superuser, or this user
+  // with no write) may make files in the folder.
+  fs::permissions(work.Path(), fs::perms::owner_all | fs::perms::others_exec);
+  fs::permissions(folder,
+                  superuser ? fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec
+                            : fs::perms::owner_read | fs::perms::owner_exec);
+  const std::vector<std::string> args = {"decode", "-o", out.string()};
+  CliRun run;
+  if (superuser) {
+    std::vector<std::string> as_nobody = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                          CliPath().string()};
+    as_nobody.insert(as_nobody.end(), args.begin(), args.end());
+    run = RunProgram(setpriv, as_nobody);
+  } else {
+    run = RunCli(args);
+  }
   fs::permissions(folder, fs::perms::owner_all);
   EXPECT_EQ(run.exit_status, 1) << run.err;
-  EXPECT_NE(run.err.find("its folder " + folder.string() + " does not let this user make files"),
+  EXPECT_NE(run.err.find("cannot write " + out.string() + ": its folder " + folder.string() +
+                         " does not let this user make files (Permission denied)"),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(ReadBytes(folder / "out.txt"), "before\n");
+  EXPECT_EQ(ReadBytes(out), "before\n");
 }
 #endif
 
