@@ -15,6 +15,28 @@ const CLI::Validator& NotEmpty() {
   return validator;
 }
 
+namespace {
+
+// The name of the positional argument that keeps "--" with its command.
+constexpr const char* kKeepsDoubleDash = "FILE_AFTER_FILES";
+
+class Formatter final : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* app, std::string name) const override {
+    std::string usage = CLI::Formatter::make_usage(app, std::move(name));
+    // The usage line lists every positional argument, hidden or not; a
+    // hidden one shows as "[]".
+    if (app->get_option_no_throw(kKeepsDoubleDash) != nullptr) {
+      if (const std::size_t at = usage.find(" []"); at != std::string::npos) usage.erase(at, 3);
+    }
+    return usage;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<CLI::Formatter> HelpFormatter() { return std::make_shared<Formatter>(); }
+
 void AddKeyOption(CLI::App& command, std::string& directory) {
   command
       .add_option("--key", directory,
@@ -33,7 +55,7 @@ void AddInputFiles(CLI::App& command, std::vector<std::string>& files, const std
   // positional argument has what it needs, so that "a.txt -- -x.txt" would
   // lose its second file; one that never fills keeps "--" with this command.
   // FILE takes every file first, so nothing ever reaches it.
-  command.add_option("FILE_AFTER_FILES", "")->expected(1)->group("");
+  command.add_option(kKeepsDoubleDash, "")->expected(1)->group("");
 }
 
 void AddOutputOption(CLI::App& command, std::string& output) {

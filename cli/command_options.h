@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@
 // The options that several commands share, each added here alone, so that
 // what one command accepts another cannot refuse, nor the other way round.
 namespace homofon::cli {
+
+// The parser's help, without the positional argument that AddInputFiles
+// hides (it is no argument of anyone's); set on the program's parser before
+// its commands are added, which take it from there.
+std::shared_ptr<CLI::Formatter> HelpFormatter();
 
 // Adds --key DIR to `command`; `directory` stays empty when it is not given.
 // An empty DIR is a usage error: an unset variable in a script must not

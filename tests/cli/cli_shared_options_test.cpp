@@ -82,6 +82,16 @@ TEST(CliSharedOptionsTest, FilesAfterDoubleDashAreFilesAfterOtherFilesToo) {
 
   // Before "--", such a name is still an option, and refused as one.
   EXPECT_EQ(RunCli({"decode", "--key", key, "a.enc", "-x.enc"}).exit_status, 2);
+
+  // What keeps "--" with the command is no argument that help names.
+  for (const char* command : {"encode", "decode", "attack"}) {
+    const CliRun help = RunCli({command, "--help"});
+    EXPECT_NE(
+        help.out.find(std::string("Usage: homofon-cli ") + command + " [OPTIONS] [FILE...]\n"),
+        std::string::npos)
+        << help.out;
+    EXPECT_EQ(help.out.find("FILE_AFTER_FILES"), std::string::npos) << help.out;
+  }
 }
 
 TEST(CliSharedOptionsTest, NumbersOutOfRangeAreRefusedNeverClamped) {
