@@ -3,10 +3,15 @@
 
 #include <algorithm>
 
+#include "attack/search.h"
 #include "core/key/code_tables.h"
 #include "core/text/text_stream.h"
 
 namespace homofon::attack {
+
+// The search reads the sample's start as the start of the text; were it to
+// read further, it would take the pieces after it for text that follows.
+static_assert(kSampleGroups == kSearchedGroups);
 
 namespace {
 
