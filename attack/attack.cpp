@@ -2,6 +2,7 @@
 #include "attack/attack.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <new>
 
@@ -30,6 +31,30 @@ std::vector<int> CribRows(TextView crib, const Alphabet& alphabet, bool& in_alph
     rows.push_back(found - 1);
   }
   return rows;
+}
+
+// The reading's cost on the start of the sample, the text as it stands: there
+// every code has its share, where the pieces kept round the rarer codes
+// would weigh them far beyond it. Laid out as the search lays out a text:
+// three line ends before it, one after each line.
+std::uint64_t CostOfStart(const CipherText& text, const std::vector<int>& row_of_code,
+                          const ScoringModel& model, std::size_t& groups) {
+  std::vector<std::uint8_t> symbols(3, static_cast<std::uint8_t>(kLineEnd));
+  groups = 0;
+  for (const auto& input : text.inputs) {
+    for (const CipherText::Line& line : input) {
+      for (const std::uint16_t code : line) {
+        if (groups == kSampleGroups) break;
+        symbols.push_back(static_cast<std::uint8_t>(row_of_code[code] - 1));
+        ++groups;
+      }
+      if (groups == kSampleGroups) break;
+      symbols.push_back(static_cast<std::uint8_t>(kLineEnd));
+    }
+  }
+  std::uint64_t cost = 0;
+  for (std::size_t i = 3; i < symbols.size(); ++i) cost += model.CostAt(&symbols[i]);
+  return cost;
 }
 
 }  // namespace
@@ -83,6 +108,19 @@ std::uint64_t PlannedMoves(const AttackOptions& options, std::size_t groups) {
   return effort.restarts * effort.moves_per_restart;
 }
 
+CodeTable CodeTableOf(const CipherText& text, const std::vector<int>& row_of_code) {
+  CodeTable table{};
+  std::array<int, kSymbolRows + 1> filled{};
+  for (std::size_t code = 0; code < text.codes.size() && code < row_of_code.size(); ++code) {
+    const int row = row_of_code[code];
+    // The search gives every symbol three codes at most; one more would be
+    // no key, and is left out rather than overwrite another.
+    if (row < 1 || row > kSymbolRows || filled[row] == kCodeColumns) continue;
+    table[row][++filled[row]] = text.codes[code];
+  }
+  return table;
+}
+
 namespace {
 
 Expected<AttackOutcome> Attack(const CipherText& text, const LanguageModel& model,
@@ -103,19 +141,14 @@ Expected<AttackOutcome> Attack(const CipherText& text, const LanguageModel& mode
   if (!search) return tl::unexpected(search.error());
   outcome.search = std::move(*search);
 
-  for (const auto& input : text.inputs) {
-    Text reading;
-    for (const CipherText::Line& line : input) {
-      for (const std::uint16_t code : line) reading += alphabet[outcome.search.row_of_code[code]];
-      reading += U'\n';
-    }
-    outcome.readings.push_back(EncodeUtf8(reading));
-  }
+  outcome.code_table = CodeTableOf(text, outcome.search.row_of_code);
 
   // Line ends score windows too, spread over the characters, as the model's
   // expectation is.
+  std::size_t scored_groups = 0;
+  const std::uint64_t cost = CostOfStart(text, outcome.search.row_of_code, scoring, scored_groups);
   outcome.bits_per_character =
-      ScoringModel::Bits(outcome.search.cost) / static_cast<double>(outcome.characters);
+      ScoringModel::Bits(cost) / static_cast<double>(std::max<std::size_t>(scored_groups, 1));
   outcome.expected_bits_per_character = scoring.ExpectedBitsPerCharacter();
   outcome.characters_needed = CharactersNeeded(model.language);
   outcome.evidence = GatherEvidence(text, scoring, outcome.search.row_of_code, kSearchedGroups);

@@ -41,9 +41,9 @@ struct AttackOptions {
 
 struct AttackOutcome {
   SearchResult search;
-  // By input: the reading, one line per line of codes, each ending in LF,
-  // one symbol per group, as decode gives it with the right key.
-  std::vector<std::string> readings;
+  // The key that the reading stands for (see CodeTableOf): decode reads the
+  // whole text with it, however long, as it reads it with the right key.
+  CodeTable code_table;
   std::size_t characters = 0;  // groups read
   double bits_per_character = 0;
   double expected_bits_per_character = 0;  // what real text of the language scores
@@ -61,6 +61,12 @@ SearchEffort EffortFor(EffortLevel level, std::size_t groups);
 // The search's total number of moves for the options, for a progress
 // display; 0 when a time budget rules instead.
 std::uint64_t PlannedMoves(const AttackOptions& options, std::size_t groups);
+
+// The key that `row_of_code` (by code number, the alphabet row each code is
+// read as) stands for: each of the text's codes in its row, the columns
+// filled in order of the codes' numbers; codes the text does not hold are
+// left empty.
+CodeTable CodeTableOf(const CipherText& text, const std::vector<int>& row_of_code);
 
 // Attacks `text`, whose key has `alphabet`, with the language `model`. The
 // error (kSystem) is the system's failure: memory or threads.

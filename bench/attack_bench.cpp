@@ -47,6 +47,7 @@
 #include "attack/attack.h"
 #include "attack/scoring_model.h"
 #include "cli/key_material.h"
+#include "core/cipher/decoder.h"
 #include "core/cipher/encoder.h"
 #include "core/text/line_list.h"
 
@@ -156,6 +157,15 @@ std::string Encipher(const homofon::MemoryLineList& plain, Seeded& seeded) {
   return homofon::EncodeUtf8(enciphered.ToText());
 }
 
+// The attack's reading of the whole of `cipher_bytes`: decoded with the key
+// it found, as homofon-cli attack writes it.
+std::string ReadingOf(const std::string& cipher_bytes, const homofon::attack::AttackOutcome& outcome) {
+  homofon::MemoryLineList read;
+  homofon::DecodeLines(homofon::cli::DefaultAlphabet(), outcome.code_table,
+                       homofon::MemoryLineList(homofon::DecodeUtf8(cipher_bytes).value()), read);
+  return homofon::EncodeUtf8(read.ToText());
+}
+
 // `length` characters of whole lines from a place drawn in `lines`.
 homofon::MemoryLineList TakeLines(const std::vector<Text>& lines, std::size_t length,
                                   Seeded& seeded) {
@@ -227,7 +237,7 @@ int Strength(const Settings& settings) {
         const double took =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const double cpu = static_cast<double>(std::clock() - cpu_started) / CLOCKS_PER_SEC;
-        const Text reading = homofon::DecodeUtf8(outcome->readings.at(0)).value();
+        const Text reading = homofon::DecodeUtf8(ReadingOf(cipher_bytes, *outcome)).value();
         const Text original = plain.ToText();
         const double share = ShareRight(original, reading);
         right.push_back(share);
@@ -238,7 +248,7 @@ int Strength(const Settings& settings) {
         busy += cpu;
         if (std::getenv("ATTACK_BENCH_SHOW")) {
           std::fprintf(stderr, "----\n%s----\n%s", homofon::EncodeUtf8(original).c_str(),
-                       outcome->readings.at(0).c_str());
+                       ReadingOf(cipher_bytes, *outcome).c_str());
         }
         if (std::getenv("ATTACK_BENCH_VERBOSE")) {
           std::fprintf(stderr, "%s %d #%d: %.3f in %.2f s, %.3f vs %.3f bits\n", language.c_str(),
@@ -422,7 +432,7 @@ int Verdict(const Settings& settings) {
         }
         const Text original = sample.plain.ToText();
         const double right =
-            ShareRight(original, homofon::DecodeUtf8(outcome->readings.at(0)).value());
+            ShareRight(original, homofon::DecodeUtf8(ReadingOf(cipher_bytes, *outcome)).value());
         const attack::ReadingEvidence& evidence = outcome->evidence;
         const char* verdict = VerdictName(outcome->confidence);
         table[verdict][right < 0.5 ? 0 : right < 0.9 ? 1 : 2]++;
@@ -478,7 +488,7 @@ int Time(const Settings& settings) {
     }
     const double right =
         original.empty() ? 0
-                         : ShareRight(original, homofon::DecodeUtf8(outcome->readings[0]).value());
+                         : ShareRight(original, homofon::DecodeUtf8(ReadingOf(bytes, *outcome)).value());
     std::printf("%s\t%zu\t%.2f\t%.3f\n", name, bytes.size(), took, right);
     std::fflush(stdout);
   };
@@ -496,7 +506,7 @@ int Time(const Settings& settings) {
   const attack::CipherReading cipher = attack::ReadCipherText({long_bytes});
   const auto outcome = attack::RunAttack(cipher.text, model, alphabet, options);
   if (outcome) {
-    const bool held = outcome->readings[0].find(homofon::EncodeUtf8(crib)) != std::string::npos;
+    const bool held = ReadingOf(long_bytes, *outcome).find(homofon::EncodeUtf8(crib)) != std::string::npos;
     std::printf("# crib after 12,000 characters: %s, %s in the reading\n",
                 outcome->search.crib_placed ? "placed" : "fits nowhere", held ? "held" : "not");
   }

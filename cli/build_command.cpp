@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/command_options.h"
 #include "cli/command_support.h"
 #include "cli/key_trust.h"
 #include "core/key/key_check.h"

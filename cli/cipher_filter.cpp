@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cipher_filter.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "cli/command_input.h"
+#include "cli/command_options.h"
+#include "cli/default_key.h"
 #include "cli/key_trust.h"
 #include "cli/left_out_report.h"
-#include "cli/progress_line.h"
 #include "core/cipher/commands.h"
 #include "core/cipher/stream_decoder.h"
 #include "core/cipher/stream_encoder.h"
@@ -21,40 +21,6 @@
 namespace homofon::cli {
 
 namespace {
-
-// Large enough that reading costs little beside the cipher, small enough to
-// stay in the cache.
-constexpr std::size_t kReadSize = std::size_t{1} << 18;
-
-class InputFile {
- public:
-  explicit InputFile(const std::string& name) : standard_(name == "-") {
-    if (standard_) return;
-    Expected<int> opened = OpenForReading(name);
-    if (opened) {
-      fd_ = *opened;
-    } else {
-      error_ = std::move(opened.error());
-    }
-  }
-  ~InputFile() {
-    if (!standard_ && fd_ >= 0) CloseDescriptor(fd_);
-  }
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-
-  // Standard input, or the file when it opened; -1 when it did not.
-  int Descriptor() const { return error_ ? -1 : fd_; }
-  // Why the file did not open.
-  const std::optional<Error>& OpenError() const { return error_; }
-
- private:
-  bool standard_;
-  int fd_ = kStandardInput;
-  std::optional<Error> error_;
-};
-
-std::string InputName(const std::string& name) { return name == "-" ? "standard input" : name; }
 
 std::string Describe(const StreamError& error) {
   const TextPosition& where = error.where;
@@ -117,52 +83,36 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
       !judged) {
     return ReportFailure(judged.error());
   }
+  if (options.direction == Direction::kEncode && !options.quiet && IsDefaultKey(state.Tables())) {
+    ReportError(kDefaultKeyWarning);
+  }
 
   Expected<CommandOutput> output = OpenCommandOutput(options.output);
   if (!output) return ReportFailure(output.error());
   DescriptorSink sink(output->Descriptor());
 
-  const std::vector<std::string> inputs =
-      options.inputs.empty() ? std::vector<std::string>{"-"} : options.inputs;
+  const std::vector<std::string> inputs = InputsOrStandardInput(options.inputs);
   const StreamOptions stream_options{.strict = options.strict};
   const Key& key = state.Tables();
   LeftOutTotals totals;
-  const std::unique_ptr<char[]> buffer(new char[kReadSize]);
   for (const std::string& input_name : inputs) {
-    const std::string name = InputName(input_name);
-    const InputFile input(input_name);
-    if (const std::optional<Error>& error = input.OpenError()) {
-      return ReportFailure(
-          {error->kind, "cannot read " + name + ": " + error->message, std::nullopt});
-    }
+    Expected<InputFile> input = InputFile::Open(input_name);
+    if (!input) return ReportFailure(input.error());
+    const std::string& name = input->Name();
     // Feeds the input to a StreamEncoder or a StreamDecoder; a status when
     // the command stops here.
     const auto feed = [&](auto& stream) -> std::optional<ExitStatus> {
-      ProgressLine progress(input.Descriptor(), output->Descriptor(), !options.quiet);
-      std::uint64_t done = 0;
-      std::optional<Error> read_error;
       const auto sink_stopped = [&sink] { return sink.Failure() || sink.ReaderGone(); };
-      for (;;) {
-        Expected<std::size_t> got = ReadSome(input.Descriptor(), buffer.get(), kReadSize);
-        if (!got) read_error = std::move(got.error());
-        if (!got || *got == 0) break;
-        done += *got;
-        if (!stream.Feed(std::string_view(buffer.get(), *got)) || sink_stopped()) break;
-        progress.Update(done);
-      }
-      if (!read_error && !stream.Failed() && !sink_stopped()) stream.Finish();
-      progress.Clear();
+      const Expected<void> read = input->ReadPieces(
+          output->Descriptor(), options.quiet,
+          [&](std::string_view piece) { return stream.Feed(piece) && !sink_stopped(); });
+      if (read && !stream.Failed() && !sink_stopped()) stream.Finish();
 
       if (sink.ReaderGone()) return ExitStatus::kOk;
       if (const std::optional<Error>& failure = sink.Failure()) {
         return ReportFailure(output->WriteFailure(*failure));
       }
-      if (read_error) {
-        // An input that cannot be read is the user's to mend, as one that does
-        // not open: a directory named by mistake, say.
-        return ReportFailure(
-            {read_error->kind, "cannot read " + name + ": " + read_error->message, std::nullopt});
-      }
+      if (!read) return ReportFailure(read.error());
       if (stream.Failed()) {
         return ReportFailure(
             {ErrorKind::kInput, name + ", " + Describe(stream.Error()), std::nullopt});
@@ -195,16 +145,13 @@ void AddFilterCommand(CLI::App& command, Direction direction, ExitStatus& status
   options->direction = direction;
   command.footer(kExitStatusFooter);
   AddKeyOption(command, options->key_option);
-  command.add_option("FILE", options->inputs,
-                     "Input files, read in turn; - or none: standard input");
-  command
-      .add_option("-o,--output", options->output,
-                  "Write to OUT, replacing it only when the whole command succeeds "
-                  "(default: standard output)")
-      ->type_name("OUT")
-      ->check(NotEmpty());
-  command.add_flag("-q,--quiet", options->quiet,
-                   "Say nothing about what was left out, and show no progress");
+  AddInputFiles(command, options->inputs, "");
+  AddOutputOption(command, options->output);
+  AddQuietFlag(command, options->quiet,
+               direction == Direction::kEncode
+                   ? "Say nothing about what was left out or about the default key, and show "
+                     "no progress"
+                   : "Say nothing about what was left out, and show no progress");
   command.add_flag("--strict", options->strict,
                    direction == Direction::kEncode
                        ? "Refuse a character not in the alphabet (exit status 2)"

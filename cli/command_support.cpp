@@ -7,9 +7,14 @@
 #include <iostream>
 
 #include "core/platform/program_directory.h"
+#include "core/platform/shell_word.h"
 #include "core/text/utf8_path.h"
 
 namespace homofon::cli {
+
+std::string CountOf(std::uint64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
 
 void ReportError(std::string_view line) { std::cerr << "homofon-cli: " << line << '\n'; }
 
@@ -32,15 +37,6 @@ ExitStatus ReportFailure(const Error& error) {
   return ExitStatusFor(error.kind);
 }
 
-const CLI::Validator& NotEmpty() {
-  static const CLI::Validator validator(
-      [](std::string& value) {
-        return value.empty() ? std::string("must not be empty") : std::string();
-      },
-      "", "NOT_EMPTY");
-  return validator;
-}
-
 namespace {
 
 Error CannotWrite(const std::string& name, const Error& failure) {
@@ -59,20 +55,18 @@ Expected<void> CommandOutput::Commit() {
   return {};
 }
 
-Expected<CommandOutput> OpenCommandOutput(const std::string& output) {
-  if (output.empty()) return CommandOutput{"standard output", std::nullopt};
-  Expected<ReplacementFile> file = ReplacementFile::Create(PathFromUtf8(output));
-  if (!file) return tl::unexpected<Error>(CannotWrite(output, file.error()));
-  return CommandOutput{output, std::move(*file)};
+std::optional<Error> CommandOutput::Finish(const DescriptorSink& sink) {
+  if (sink.ReaderGone()) return std::nullopt;
+  if (const std::optional<Error>& failure = sink.Failure()) return WriteFailure(*failure);
+  if (Expected<void> committed = Commit(); !committed) return committed.error();
+  return std::nullopt;
 }
 
-void AddKeyOption(CLI::App& command, std::string& directory) {
-  command
-      .add_option("--key", directory,
-                  "Directory of the two key libraries (default: the directory of this "
-                  "program's real file, where the window finds its key)")
-      ->type_name("DIR")
-      ->check(NotEmpty());
+Expected<CommandOutput> OpenCommandOutput(const std::string& output, OutputReaders readers) {
+  if (output.empty()) return CommandOutput{"standard output", std::nullopt};
+  Expected<ReplacementFile> file = ReplacementFile::Create(PathFromUtf8(output), readers);
+  if (!file) return tl::unexpected<Error>(CannotWrite(output, file.error()));
+  return CommandOutput{output, std::move(*file)};
 }
 
 namespace {
@@ -89,13 +83,13 @@ Expected<void> CheckKeyDirectoryForReading(const std::filesystem::path& director
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(directory, error);
   if (status.type() == std::filesystem::file_type::not_found) {
-    return Fail(ErrorKind::kMissing, "the key directory " + directory.string() +
+    return Fail(ErrorKind::kMissing, "the key directory " + PathToUtf8(directory) +
                                          " does not exist; homofon-cli keygen --key " +
-                                         directory.string() + " makes a key there");
+                                         ShellWord(PathToUtf8(directory)) + " makes a key there");
   }
   if (error) {
     return Fail(ErrorKind::kSystem,
-                "cannot use the key directory " + directory.string() + ": " + error.message());
+                "cannot use the key directory " + PathToUtf8(directory) + ": " + error.message());
   }
   if (status.type() != std::filesystem::file_type::directory) return NotADirectory(directory);
   return {};

@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <CLI/CLI.hpp>
 
 #include "core/error/error.h"
 #include "core/platform/filter_files.h"
 #include "core/platform/output_file.h"
 
 // What every subcommand of homofon-cli shares: its exit statuses, how it
-// reports, the --key option and reading its input.
+// reports, where it writes and the key directory it names.
 namespace homofon::cli {
 
 // Scripts tell a key or an output that needs attention from input that needs
@@ -46,6 +45,9 @@ inline constexpr const char* kExitStatusFooter =
     "     could have made (attack), an unknown subcommand, an empty --key, --alphabet or\n"
     "     -o, a --key that is not a directory, bad arguments";
 
+// "1 character", "2 characters": a count with the word in its number.
+std::string CountOf(std::uint64_t count, std::string_view one, std::string_view many);
+
 // One line on standard error, prefixed with the program's name so that it
 // stands out among the lines of a script.
 void ReportError(std::string_view line);
@@ -67,19 +69,17 @@ struct CommandOutput {
   // The end of a command that succeeded: makes what was written OUT (see
   // ReplacementFile::Commit); nothing to do for standard output.
   Expected<void> Commit();
+
+  // How a command ends that wrote everything through `sink` to here: a
+  // reader that has gone is a quiet end, a write that failed is said, and
+  // otherwise OUT is made. Nothing when it succeeded.
+  std::optional<Error> Finish(const DescriptorSink& sink);
 };
 
-// Opens `output` (-o OUT; empty: standard output). The error says that OUT
-// cannot be written, and why.
-Expected<CommandOutput> OpenCommandOutput(const std::string& output);
-
-// Adds --key DIR to `command`; `directory` stays empty when it is not given.
-// An empty DIR is a usage error: an unset variable in a script must not
-// silently mean the installed key.
-void AddKeyOption(CLI::App& command, std::string& directory);
-
-// For options that name a file or directory: refuses an empty value.
-const CLI::Validator& NotEmpty();
+// Opens `output` (-o OUT; empty: standard output), for `readers` when it is
+// a file. The error says that OUT cannot be written, and why.
+Expected<CommandOutput> OpenCommandOutput(const std::string& output,
+                                          OutputReaders readers = OutputReaders::kAsBefore);
 
 // For the commands that read a key: the directory as a person would want it
 // explained when it is not one. A path that is not a directory is kUsage,

@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "cli/command_options.h"
 #include "cli/command_support.h"
 #include "cli/subcommands.h"
 #include "core/platform/filter_files.h"
@@ -79,6 +80,7 @@ int RunHomofonCli(int argc, const char* const* argv) {
       "Homophonic substitution on the command line, with the window's key libraries "
       "(AlfabetDLL.dll and ListaKodowDL.dll), and keys of one's own.",
       "homofon-cli"};
+  app.formatter(HelpFormatter());
   app.set_version_flag("--version", kVersionText);
   // Every command's options on one page: the manual page is made from it.
   app.set_help_all_flag("--help-all", "Print the help of every command and exit");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/shell_word.h"
 #include "core/text/utf8_path.h"
 
 namespace homofon::cli {
@@ -26,7 +27,8 @@ std::size_t Count(const std::vector<KeyProblem>& problems, KeyProblemKind kind) 
 
 std::string NextStep(const std::filesystem::path& directory,
                      const std::vector<KeyProblem>& problems, bool from_check) {
-  const std::string where = PathToUtf8(directory);
+  // Each command is printed to be copied and run as it stands.
+  const std::string where = ShellWord(PathToUtf8(directory));
   const std::string check = "homofon-cli check --key " + where;
   const std::string build = "homofon-cli build --force --key " + where + " KEYFILE";
   const std::string keygen = "homofon-cli keygen --force --key " + where;
@@ -77,16 +79,15 @@ std::string LeftoverNote(const Leftover& leftover) {
 }
 
 Expected<void> JudgeKeyForUse(const std::filesystem::path& directory, const KeyReading& reading) {
-  const std::string where = directory.string();
+  const std::string where = ShellWord(PathToUtf8(directory));
   const std::vector<KeyProblem> refusals = CheckKeyFindings(directory, reading);
   if (!refusals.empty()) {
     for (const KeyProblem& problem : refusals) ReportError(problem.description);
     return Fail(ErrorKind::kKey, "nothing done; " + NextStep(directory, refusals, false));
   }
   if (const std::size_t count = CheckKey(reading.key).size(); count > 0) {
-    ReportError("warning: the key is not sound (" + std::to_string(count) +
-                (count == 1 ? " problem" : " problems") + "); homofon-cli check --key " + where +
-                " lists them");
+    ReportError("warning: the key is not sound (" + CountOf(count, "problem", "problems") +
+                "); homofon-cli check --key " + where + " lists them");
   }
   return {};
 }
@@ -101,8 +102,8 @@ KeyWriteOptions ReportingKeyWrite(const std::filesystem::path& directory, bool f
   };
   options.cleaned_up = [where](const LeftoverCleanup& cleanup) {
     if (cleanup.removed > 0) {
-      ReportError("removed " + std::to_string(cleanup.removed) +
-                  " temporary file(s) that an interrupted keygen or build left in " + where +
+      ReportError("removed " + CountOf(cleanup.removed, "temporary file", "temporary files") +
+                  " that an interrupted keygen or build left in " + where +
                   " (parts of libraries, or copies of libraries that are here)");
     }
     for (const Leftover& leftover : cleanup.kept) ReportError("kept " + LeftoverNote(leftover));

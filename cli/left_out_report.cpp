@@ -5,15 +5,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "cli/command_support.h"
 #include "core/text/text.h"
 
 namespace homofon::cli {
 
 namespace {
-
-std::string Plural(std::uint64_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 std::string Place(const InputPlace& place, bool several_inputs) {
   std::string text = "the first ";
@@ -57,7 +54,7 @@ std::optional<std::string> FormatLeftOut(const LeftOutTotals& totals, bool sever
                                                          totals.characters.end());
     std::stable_sort(most.begin(), most.end(),
                      [](const auto& a, const auto& b) { return a.second > b.second; });
-    std::string part = Plural(characters, "character", "characters") + " not in the alphabet: ";
+    std::string part = CountOf(characters, "character", "characters") + " not in the alphabet: ";
     for (std::size_t i = 0; i < std::min(most.size(), kReportedCharacters); ++i) {
       if (i > 0) part += ", ";
       part += ShowCharacter(most[i].first) + " (" + std::to_string(most[i].second) + ")";
@@ -66,13 +63,13 @@ std::optional<std::string> FormatLeftOut(const LeftOutTotals& totals, bool sever
     parts.push_back(part);
   }
   if (totals.unmatched_groups > 0 && totals.first_unmatched) {
-    parts.push_back(
-        Plural(totals.unmatched_groups, "group that matches no code", "groups that match no code") +
-        ", " + Place(*totals.first_unmatched, several_inputs));
+    parts.push_back(CountOf(totals.unmatched_groups, "group that matches no code",
+                            "groups that match no code") +
+                    ", " + Place(*totals.first_unmatched, several_inputs));
   }
   if (totals.incomplete_groups > 0 && totals.first_incomplete) {
-    parts.push_back(Plural(totals.incomplete_groups, "incomplete group at the end of a line",
-                           "incomplete groups at the ends of lines") +
+    parts.push_back(CountOf(totals.incomplete_groups, "incomplete group at the end of a line",
+                            "incomplete groups at the ends of lines") +
                     ", " + Place(*totals.first_incomplete, several_inputs));
   }
   if (parts.empty()) return std::nullopt;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/progress_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/platform/filter_files.h"
 
@@ -35,6 +37,13 @@ ProgressLine::ProgressLine(int input_fd, int output_fd, bool enabled) {
   total_ = size.value_or(0);
 }
 
+ProgressLine::ProgressLine(std::string label, std::uint64_t total, int output_fd, bool enabled)
+    : label_(std::move(label)) {
+  if (!enabled || !IsTerminalApartFrom(kStandardError, output_fd)) return;
+  possible_ = total > 0;
+  total_ = total;
+}
+
 void ProgressLine::Update(std::uint64_t done_bytes) {
   if (!possible_) return;
   const Clock::time_point now = Clock::now();
@@ -43,11 +52,15 @@ void ProgressLine::Update(std::uint64_t done_bytes) {
   if (shown_ && now - last_drawn_ < kRedrawInterval) return;
   shown_ = true;
   last_drawn_ = now;
-  char line[80];
+  char line[120];
+  const double percent =
+      100.0 * std::min(1.0, static_cast<double>(done_bytes) / static_cast<double>(total_));
   const int length =
-      std::snprintf(line, sizeof line, "\rhomofon-cli: %3.0f%%  %.1f MB/s\033[K",
-                    100.0 * static_cast<double>(done_bytes) / static_cast<double>(total_),
-                    static_cast<double>(done_bytes) / 1e6 / seconds);
+      label_.empty()
+          ? std::snprintf(line, sizeof line, "\rhomofon-cli: %3.0f%%  %.1f MB/s\033[K", percent,
+                          static_cast<double>(done_bytes) / 1e6 / seconds)
+          : std::snprintf(line, sizeof line, "\rhomofon-cli: %.40s %3.0f%%  %.1f s\033[K",
+                          label_.c_str(), percent, seconds);
   if (length > 0) {
     WriteSome(kStandardError, std::string_view(line, static_cast<std::size_t>(length)));
   }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace homofon::cli {
 
@@ -13,15 +14,19 @@ namespace homofon::cli {
 bool ShouldShowProgress(bool stderr_is_terminal, bool input_is_regular_file,
                         std::uint64_t total_bytes, std::uint64_t done_bytes, double seconds);
 
-// One line on standard error, rewritten in place: the percentage read and the
-// speed. It appears only once ShouldShowProgress says so and is cleared at
-// the end.
+// One line on standard error, rewritten in place, for every command that
+// shows how far it has come: the percentage done and, for an input being
+// read, the speed, for other work the time so far. It appears only once
+// ShouldShowProgress says so and is cleared at the end.
 class ProgressLine {
  public:
-  // `input_fd` is the input being read, `output_fd` where its output goes
-  // (no line when that is the terminal of standard error too), `enabled`
-  // false to keep silent.
+  // For reading `input_fd`, of which Update is told the bytes read.
+  // `output_fd` is where the output goes (no line when that is the terminal
+  // of standard error too), `enabled` false to keep silent.
   ProgressLine(int input_fd, int output_fd, bool enabled);
+  // For work of `total` units (0: not known, no line), of which Update is
+  // told the units done; `label` names it on the line.
+  ProgressLine(std::string label, std::uint64_t total, int output_fd, bool enabled);
   ~ProgressLine() { Clear(); }
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
@@ -35,6 +40,7 @@ class ProgressLine {
 
   bool possible_ = false;
   bool shown_ = false;
+  std::string label_;  // empty for an input, whose line shows its speed
   std::uint64_t total_ = 0;
   Clock::time_point start_ = Clock::now();
   Clock::time_point last_drawn_{};

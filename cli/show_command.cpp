@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/subcommands.h"
 
-#include <iostream>
 #include <memory>
 #include <string>
 
+#include "cli/command_options.h"
 #include "cli/key_trust.h"
 #include "core/key/key.h"
 #include "core/key/key_text.h"
@@ -13,8 +13,13 @@ namespace homofon::cli {
 
 namespace {
 
-ExitStatus RunShow(const std::string& key_option) {
-  const std::filesystem::path directory = KeyDirectory(key_option);
+struct ShowOptions {
+  std::string key;
+  std::string output;
+};
+
+ExitStatus RunShow(const ShowOptions& options) {
+  const std::filesystem::path directory = KeyDirectory(options.key);
   if (const Expected<void> usable = CheckKeyDirectoryForReading(directory); !usable) {
     return ReportFailure(usable.error());
   }
@@ -22,22 +27,29 @@ ExitStatus RunShow(const std::string& key_option) {
   if (const Expected<void> judged = JudgeKeyForUse(directory, reading); !judged) {
     return ReportFailure(judged.error());
   }
-  std::cout << FormatKeyText(reading.key);
+  // Key text is the key itself: a file of it is for its owner's eyes alone,
+  // whatever the umask would let others see.
+  Expected<CommandOutput> output = OpenCommandOutput(options.output, OutputReaders::kOwnerOnly);
+  if (!output) return ReportFailure(output.error());
+  DescriptorSink sink(output->Descriptor());
+  sink.Write(FormatKeyText(reading.key));
+  if (const std::optional<Error> failure = output->Finish(sink)) return ReportFailure(*failure);
   return ExitStatus::kOk;
 }
 
 }  // namespace
 
 void RegisterShowCommand(CLI::App& app, ExitStatus& status) {
-  auto key_option = std::make_shared<std::string>();
+  auto options = std::make_shared<ShowOptions>();
   CLI::App* command = app.add_subcommand(
       "show",
       "Print the key as loaded, one line per symbol row: the symbol and its three codes, "
-      "separated by tabs. The output is secret for a key of your own; build turns it back into "
-      "the libraries.");
+      "separated by tabs. The output is secret for a key of your own: -o OUT writes it to a "
+      "file that only its owner may read (mode 0600). build turns it back into the libraries.");
   command->footer(kExitStatusFooter);
-  AddKeyOption(*command, *key_option);
-  command->callback([&status, key_option] { status = RunShow(*key_option); });
+  AddKeyOption(*command, options->key);
+  AddOutputOption(*command, options->output);
+  command->callback([&status, options] { status = RunShow(*options); });
 }
 
 }  // namespace homofon::cli

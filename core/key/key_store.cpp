@@ -14,6 +14,7 @@
 #include "core/platform/file_steps.h"
 #include "core/platform/interrupt_undo.h"
 #include "core/platform/random_bytes.h"
+#include "core/platform/shell_word.h"
 #include "core/text/utf8_path.h"
 
 namespace homofon {
@@ -128,15 +129,43 @@ void ClearLeftovers(const fs::path& directory, LeftoverCleanup& cleanup) {
   }
 }
 
+// The directories that a write is about to make, from the outermost in; they
+// go again unless the write succeeds, so that a failure changes nothing.
+class MadeDirectories {
+ public:
+  MadeDirectories() = default;
+  MadeDirectories(const MadeDirectories&) = delete;
+  MadeDirectories& operator=(const MadeDirectories&) = delete;
+  ~MadeDirectories() {
+    // Only empty ones: anything in them is not ours to remove.
+    std::error_code ignored;
+    for (auto it = missing_.rbegin(); it != missing_.rend(); ++it) fs::remove(*it, ignored);
+  }
+  // Notes which of `directory` and its parents are not there yet.
+  void Note(const fs::path& directory) {
+    std::error_code error;
+    for (fs::path at = directory; !at.empty() && !fs::exists(at, error) && !error;
+         at = at.parent_path()) {
+      missing_.insert(missing_.begin(), at);
+      if (at == at.parent_path()) break;
+    }
+  }
+  void Keep() { missing_.clear(); }
+
+ private:
+  std::vector<fs::path> missing_;
+};
+
 // Why nothing was written: the libraries named in `existing` stood in the way.
 Error Refusal(const fs::path& directory, const std::vector<std::string>& existing) {
   const std::string where = PathToUtf8(directory);
+  const std::string key_option = "--key " + ShellWord(where);
   if (existing.size() == 1) {
     // Half a pair: nothing can print or use it, so "keep a copy" is no step
     // to give.
     return Error{ErrorKind::kKey,
                  where + " holds " + existing.front() +
-                     " without its partner; nothing written. homofon-cli check --key " + where +
+                     " without its partner; nothing written. homofon-cli check " + key_option +
                      " names any whole copy of the other library that an interrupted keygen or "
                      "build left; add --force to replace it with a new key",
                  std::nullopt};
@@ -146,8 +175,8 @@ Error Refusal(const fs::path& directory, const std::vector<std::string>& existin
   return Error{ErrorKind::kKey,
                where + " already holds " + names +
                    "; nothing written. They may hold the only copy of a key: keep a copy "
-                   "(homofon-cli show --key " +
-                   where + " > FILE), then add --force to replace them",
+                   "(homofon-cli show " +
+                   key_option + " -o FILE), then add --force to replace them",
                std::nullopt};
 }
 
@@ -165,8 +194,10 @@ Expected<void> WritePair(const fs::path& directory, const Key& key, const KeyWri
                                                            LibraryImage(key, false)};
   const bool replace = options.replace;
   std::vector<std::string> existing;
+  MadeDirectories made;
   try {
     std::error_code error;
+    made.Note(directory);
     if (fs::create_directories(directory, error)) {
       fs::permissions(directory, fs::perms::owner_all, error);
     }
@@ -244,6 +275,7 @@ Expected<void> WritePair(const fs::path& directory, const Key& key, const KeyWri
     // The new pair changes what the kept files are to it: one of the new key
     // is now a spare copy, and none makes a pair whole any more.
     if (!cleanup.kept.empty()) ClearLeftovers(directory, cleanup);
+    made.Keep();
   } catch (const std::system_error& error) {
     if (error.code() == std::errc::file_exists && !replace && !existing.empty()) {
       // A writer that does not take the lock got there first.

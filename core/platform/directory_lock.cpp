@@ -4,7 +4,6 @@
 #include "core/platform/directory_lock.h"
 
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -36,9 +35,8 @@ void LockWait::Pause() {
     const std::string how_long =
         count % 1000 == 0 ? std::to_string(count / 1000) + (count == 1000 ? " second" : " seconds")
                           : std::to_string(count) + " milliseconds";
-    throw std::system_error(std::make_error_code(std::errc::timed_out),
-                            "another keygen or build has been writing to " + directory_.string() +
-                                " for " + how_long + "; try again when it has finished");
+    throw LockWaitOver("another keygen or build has been writing to " + directory_.string() +
+                       " for " + how_long + "; try again when it has finished");
   }
   if (!told_ && waited >= kTellAfter) {
     told_ = true;

@@ -5,8 +5,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 
 namespace homofon::platform {
+
+// The wait for another writer ran out: what() says so in its own words,
+// without a system's name for a timeout ("Connection timed out" on one,
+// "Unknown error" on another) after them.
+class LockWaitOver : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // Holds the writers' lock of a directory: writers of one directory take
 // turns. Readers never take it. Let go when the object goes away, or when the
@@ -17,7 +26,7 @@ class DirectoryLock {
   // writer holds is waited for, at most `limit`; `waiting` (when set) is
   // called once when the wait passes a second. Throws std::system_error with
   // the system's reason when the lock cannot be taken for any other reason,
-  // at once, and with std::errc::timed_out when the limit passes.
+  // at once, and LockWaitOver when the limit passes.
   static DirectoryLock Acquire(const std::filesystem::path& directory,
                                std::chrono::milliseconds limit,
                                const std::function<void()>& waiting);
@@ -41,8 +50,8 @@ class LockWait {
   LockWait(const std::filesystem::path& directory, std::chrono::milliseconds limit,
            const std::function<void()>& waiting);
 
-  // Sleeps a little before the next try; throws std::system_error
-  // (std::errc::timed_out) once the limit has passed.
+  // Sleeps a little before the next try; throws LockWaitOver once the limit
+  // has passed.
   void Pause();
 
  private:

@@ -40,6 +40,20 @@ std::ptrdiff_t WriteSome(int fd, std::string_view bytes);
 // a terminal, whose end is not known in advance.
 std::optional<std::uint64_t> RegularFileSize(int fd);
 
+// Where the regular file open as `fd` now stands, so that what follows can
+// be read again from there (SeekTo); nothing for a pipe, a terminal or a
+// device, which give their bytes once.
+std::optional<std::uint64_t> RereadablePosition(int fd);
+// Moves the reading of `fd` to `offset`; the error (kInput) gives the
+// system's reason.
+Expected<void> SeekTo(int fd, std::uint64_t offset);
+
+// A file for this run alone, in the system's folder for temporary files,
+// open for reading and writing by this user only: it has no name that stays,
+// and the system removes it when it is closed or the program ends, however it
+// ends. The error (kSystem) gives the system's reason.
+Expected<int> OpenScratchFile();
+
 // Whether `terminal_fd` is a terminal that can take a line rewritten in
 // place ("\r" and "erase to the end of the line") while `output_fd` does not
 // write to that same terminal: a line rewritten there would land in the

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/platform/filter_files.h"
+#include "core/text/utf8_path.h"
 
 namespace homofon {
 
@@ -34,9 +35,16 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
     : target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
       fd_(other.fd_),
+      readers_(other.readers_),
       removal_(std::move(other.removal_)) {
   other.fd_ = -1;
   other.temporary_.clear();
+}
+
+std::string FolderRefusal(const std::filesystem::path& folder, const std::string& reason) {
+  return "its folder " + PathToUtf8(folder) + " does not let this user make files (" + reason +
+         "): -o writes a new file there and puts it in the old one's place; write to another "
+         "folder, or use > instead of -o";
 }
 
 }  // namespace homofon

@@ -59,19 +59,37 @@ inline constexpr const char* kOtherNamesRefusal =
     "it has other names (hard links), which a new file in its place would not have; remove "
     "them first, or write to another file";
 
+// Who may read what is written to OUT.
+enum class OutputReaders {
+  // As a shell's `>` leaves it: OUT's own mode when it existed, else what
+  // the umask lets new files have.
+  kAsBefore,
+  // The owner alone (mode 0600), for a secret such as key text. On Windows,
+  // which keeps no mode, the folder's rules for new files, as for a key's
+  // libraries.
+  kOwnerOnly,
+};
+
+// Why -o cannot write OUT when OUT's folder refuses the new file, whose
+// rename replaces OUT, with the system's `reason`; on every system.
+std::string FolderRefusal(const std::filesystem::path& folder, const std::string& reason);
+
 class ReplacementFile {
  public:
   // Creates the new file in OUT's directory, or opens OUT itself (or the
   // standard stream it names) when it is written directly. The error (kOutput)
-  // says why not, as the reason alone: the caller names OUT.
-  static Expected<ReplacementFile> Create(const std::filesystem::path& target);
+  // says why not, as the reason alone: the caller names OUT. A folder that
+  // refuses the new file is named as the reason, since OUT itself may well
+  // be writable.
+  static Expected<ReplacementFile> Create(const std::filesystem::path& target,
+                                          OutputReaders readers = OutputReaders::kAsBefore);
   ReplacementFile(ReplacementFile&& other) noexcept;
   ReplacementFile& operator=(ReplacementFile&&) = delete;
   ~ReplacementFile();
 
   int Descriptor() const { return fd_; }
-  // Makes the written bytes OUT, with OUT's permissions when it existed (new
-  // files as the umask allows); on failure (kOutput, the reason alone) OUT is
+  // Makes the written bytes OUT, with the permissions that Create was asked
+  // for; on failure (kOutput, the reason alone) OUT is
   // as it was. Written directly, OUT is only closed.
   Expected<void> Commit();
 
@@ -81,6 +99,7 @@ class ReplacementFile {
   std::filesystem::path target_;
   std::filesystem::path temporary_;  // empty when OUT is written directly
   int fd_ = -1;
+  OutputReaders readers_ = OutputReaders::kAsBefore;
   std::unique_ptr<RemovedOnInterrupt> removal_;  // of the temporary file
 };
 

@@ -19,6 +19,7 @@
 #include "attack/exact_log.h"
 #include "attack/model_file.h"
 #include "cli/key_material.h"
+#include "core/cipher/decoder.h"
 #include "core/cipher/encoder.h"
 #include "core/text/line_list.h"
 #include "core/text/utf8_path.h"
@@ -103,6 +104,143 @@ TEST(ReadCipherTextTest, TextThatNoKeyCouldHaveMadeIsRefused) {
   EXPECT_EQ(ReadCipherText({"12\xff"}).byte_offset, 2u);
 }
 
+// The inputs fed in pieces of `size` bytes, as they come from a pipe.
+CipherReading ReadInPieces(const std::vector<std::string>& inputs, std::size_t size,
+                           std::size_t start_groups = kSampleGroups) {
+  CipherTextReader reader(start_groups, kSampleLines);
+  for (const std::string& input : inputs) {
+    reader.BeginInput();
+    bool sound = true;
+    for (std::size_t at = 0; at < input.size() && sound; at += size) {
+      sound = reader.Feed(std::string_view(input).substr(at, size));
+    }
+    if (!sound || !reader.EndInput()) break;
+  }
+  return reader.Finish();
+}
+
+TEST(ReadCipherTextTest, PiecesOfAnySizeReadAsTheWhole) {
+  const std::vector<std::vector<std::string>> texts = {
+      {"\xEF\xBB\xBF"
+       "ąęł123ąęł\r\n\r\n456\u2028789ąęł\n"},
+      {"123\r", "\n456\n\n\n\n123\n"},
+      {"123456\n12\xff"},
+      {"123\n\xe2\x82"},
+      {"123\nąę\n"},
+  };
+  for (const auto& inputs : texts) {
+    SCOPED_TRACE(inputs.front());
+    const CipherReading whole = ReadInPieces(inputs, SIZE_MAX);
+    for (const std::size_t size : {std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
+      const CipherReading pieces = ReadInPieces(inputs, size);
+      EXPECT_EQ(pieces.fault, whole.fault) << size;
+      EXPECT_EQ(pieces.line, whole.line) << size;
+      EXPECT_EQ(pieces.byte_offset, whole.byte_offset) << size;
+      EXPECT_EQ(pieces.text.codes, whole.text.codes) << size;
+      EXPECT_EQ(pieces.text.counts, whole.text.counts) << size;
+      EXPECT_EQ(pieces.text.inputs, whole.text.inputs) << size;
+      EXPECT_EQ(pieces.text.total_groups, whole.text.total_groups) << size;
+    }
+  }
+  const CipherReading first = ReadInPieces(texts[0], 1);
+  ASSERT_EQ(first.fault, CipherFault::kNone);
+  EXPECT_EQ(first.text.codes.size(), 4u);  // ąęł 123 456 789
+  EXPECT_EQ(first.text.total_groups, 6u);
+  EXPECT_EQ(ReadInPieces(texts[3], 1).fault, CipherFault::kInvalidUtf8);
+}
+
+// What the attack keeps of a long text does not grow with it: the start, and
+// pieces round the first places of the codes that only the rest holds, which
+// the reading must still place.
+TEST(ReadCipherTextTest, TheSampleIsBoundedAndHoldsEveryCode) {
+  const auto code_text = [](int code) { return std::to_string(100 + code); };
+  // Codes 0 to 99 in the start; 100 to 281 only after it, each 50 times.
+  std::string text;
+  std::uint64_t groups = 0;
+  // A start of 5,000 groups, as small as the search's, shows the rest of the
+  // sample without a text of millions of groups.
+  constexpr std::size_t kStart = 5000;
+  for (int line = 0; groups < 3 * kStart; ++line) {
+    for (int i = 0; i < 40; ++i, ++groups) text += code_text((line * 7 + i) % 100);
+    text += "\n";
+  }
+  std::vector<std::uint64_t> expected(282, 0);
+  for (int round = 0; round < 50; ++round) {
+    for (int code = 100; code < 282; ++code) {
+      text += code_text(code) + code_text(round % 100) + code_text((round + 1) % 100) + "\n";
+      groups += 3;
+    }
+  }
+  std::string repeated;
+  for (int i = 0; i < 4; ++i) repeated += text;
+  const CipherReading reading = ReadInPieces({repeated}, 4096, kStart);
+  ASSERT_EQ(reading.fault, CipherFault::kNone);
+  const CipherText& sample = reading.text;
+  EXPECT_EQ(sample.codes.size(), 282u);
+  EXPECT_EQ(sample.total_groups, 4 * groups);
+  std::uint64_t counted = 0;
+  for (const std::uint64_t count : sample.counts) counted += count;
+  EXPECT_EQ(counted, 4 * groups);
+  EXPECT_EQ(sample.counts.at(281), 200u);
+
+  std::vector<std::size_t> in_sample(282, 0);
+  std::size_t seen = 0;
+  for (const auto& input : sample.inputs) {
+    for (const CipherText::Line& line : input) {
+      for (const std::uint16_t code : line) {
+        ++in_sample.at(code);
+        ++seen;
+      }
+    }
+  }
+  EXPECT_EQ(seen, sample.Groups());
+  EXPECT_LE(sample.Groups(), kStart + 182 * kPlacesKept * (2 * kContextGroups + 1));
+  for (std::size_t code = 100; code < 282; ++code) {
+    EXPECT_GE(in_sample[code], 1u) << code;
+    EXPECT_LE(in_sample[code], kPlacesKept) << code;
+  }
+  // The start is the text's first groups, in order.
+  std::size_t at = 0;
+  for (const CipherText::Line& line : sample.inputs.at(0)) {
+    for (const std::uint16_t code : line) {
+      ASSERT_EQ(sample.codes.at(code), DecodeUtf8(repeated.substr(at, 3)).value()) << at;
+      at += 3;
+    }
+    if (at % 121 == 120) ++at;  // the line's end
+  }
+}
+
+TEST(ReadCipherTextTest, RunsOfEmptyLinesDoNotGrowTheSample) {
+  const std::string text = std::string(200000, '\n') + "123456\n" + std::string(200000, '\n');
+  const CipherReading reading = ReadInPieces({text}, 65536);
+  ASSERT_EQ(reading.fault, CipherFault::kNone);
+  std::size_t lines = 0;
+  for (const auto& input : reading.text.inputs) lines += input.size();
+  EXPECT_LE(lines, 4u);
+  EXPECT_EQ(reading.text.total_groups, 2u);
+}
+
+// The key the reading stands for reads every code as the reading does, and
+// holds no code twice.
+TEST(CodeTableOfTest, EachCodeInItsRow) {
+  const CipherReading reading = ReadCipherText({"123456789123\n"});
+  ASSERT_EQ(reading.fault, CipherFault::kNone);
+  const CodeTable table = CodeTableOf(reading.text, {5, 5, 7});
+  EXPECT_EQ(table[5][1], U"123");
+  EXPECT_EQ(table[5][2], U"456");
+  EXPECT_TRUE(table[5][3].empty());
+  EXPECT_EQ(table[7][1], U"789");
+  // A fourth code for one row is no key: it is left out.
+  const CipherReading four = ReadCipherText({"111222333444\n"});
+  const CodeTable full = CodeTableOf(four.text, {2, 2, 2, 2});
+  EXPECT_EQ(full[2][3], U"333");
+  for (int row = 1; row <= kSymbolRows; ++row) {
+    for (int column = 1; column <= kCodeColumns; ++column) {
+      EXPECT_NE(full[row][column], U"444");
+    }
+  }
+}
+
 TEST(ParseEffortTest, LevelsAndTimeBudgets) {
   EXPECT_EQ(ParseEffort("quick")->level, EffortLevel::kQuick);
   EXPECT_FALSE(ParseEffort("thorough")->budget);
@@ -114,19 +252,33 @@ TEST(ParseEffortTest, LevelsAndTimeBudgets) {
   }
 }
 
-// `plain` under a key drawn as keygen draws one, from `seed`.
-CipherText Encipher(const MemoryLineList& plain, std::uint64_t seed) {
+// `plain` under a key drawn as keygen draws one, from `seed`: the lines of
+// codes, and the text as the attack reads them.
+struct Enciphered {
+  MemoryLineList lines;
+  CipherText text;
+};
+
+Enciphered Encipher(const MemoryLineList& plain, std::uint64_t seed) {
   std::uint64_t state = seed;
   const CodeTable codes = cli::DrawCodeTable(U"0123456789", [&](std::uint32_t bound) {
     state = state * 6364136223846793005 + 1442695040888963407;
     return static_cast<std::uint32_t>(((state >> 32) * bound) >> 32);
   });
   Draw draw = Draw::Repeatable(1);
-  MemoryLineList enciphered;
-  EncodeLines(cli::DefaultAlphabet(), codes, draw, plain, enciphered);
-  CipherReading cipher = ReadCipherText({EncodeUtf8(enciphered.ToText())});
+  Enciphered enciphered;
+  EncodeLines(cli::DefaultAlphabet(), codes, draw, plain, enciphered.lines);
+  CipherReading cipher = ReadCipherText({EncodeUtf8(enciphered.lines.ToText())});
   EXPECT_EQ(cipher.fault, CipherFault::kNone);
-  return std::move(cipher.text);
+  enciphered.text = std::move(cipher.text);
+  return enciphered;
+}
+
+// The attack's reading of the whole text: decoded with the key it found.
+Text ReadingOf(const Enciphered& enciphered, const AttackOutcome& outcome) {
+  MemoryLineList read;
+  DecodeLines(cli::DefaultAlphabet(), outcome.code_table, enciphered.lines, read);
+  return read.ToText();
 }
 
 // About `characters` characters of the held-out text of `language` (which
@@ -150,9 +302,10 @@ MemoryLineList HeldOut(const std::string& language, std::size_t first, std::size
 
 // The share of the characters of `original` (line ends aside) that the
 // reading has in their places.
-double ShareRight(const MemoryLineList& original, const AttackOutcome& outcome) {
+double ShareRight(const MemoryLineList& original, const Enciphered& enciphered,
+                  const AttackOutcome& outcome) {
   const Text expected = original.ToText();
-  const Text reading = DecodeUtf8(outcome.readings.at(0)).value();
+  const Text reading = ReadingOf(enciphered, outcome);
   std::size_t right = 0;
   std::size_t characters = 0;
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -170,11 +323,13 @@ TEST(AttackTest, ReadsHeldOutPolishUnderAFreshKey) {
   AttackOptions options;
   options.seed = 7;
   options.threads = 2;
+  const Enciphered enciphered = Encipher(plain, 20261215);
   const Expected<AttackOutcome> outcome =
-      RunAttack(Encipher(plain, 20261215), LoadModel("pl"), cli::DefaultAlphabet(), options);
+      RunAttack(enciphered.text, LoadModel("pl"), cli::DefaultAlphabet(), options);
   ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
-  ASSERT_EQ(DecodeUtf8(outcome->readings.at(0)).value().size(), plain.ToText().size());
-  EXPECT_GE(ShareRight(plain, *outcome), 0.95) << outcome->readings.at(0);
+  const Text reading = ReadingOf(enciphered, *outcome);
+  ASSERT_EQ(reading.size(), plain.ToText().size());
+  EXPECT_GE(ShareRight(plain, enciphered, *outcome), 0.95) << EncodeUtf8(reading);
   EXPECT_EQ(outcome->confidence, Confidence::kLikelyRight);
 }
 
@@ -188,11 +343,12 @@ TEST(AttackTest, ACribAfterTheSearchedGroupsIsFoundAndHeld) {
   options.effort = *ParseEffort("quick");
   options.threads = 2;
   options.crib = crib;
+  const Enciphered enciphered = Encipher(plain, 5);
   const Expected<AttackOutcome> outcome =
-      RunAttack(Encipher(plain, 5), LoadModel("pl"), cli::DefaultAlphabet(), options);
+      RunAttack(enciphered.text, LoadModel("pl"), cli::DefaultAlphabet(), options);
   ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
   EXPECT_TRUE(outcome->search.crib_placed);
-  EXPECT_NE(outcome->readings.at(0).find(EncodeUtf8(crib) + "\n"), std::string::npos);
+  EXPECT_NE(ReadingOf(enciphered, *outcome).find(crib), Text::npos);
 }
 
 // What a system does to a search that asks too much of it (a thread it
@@ -200,7 +356,7 @@ TEST(AttackTest, ACribAfterTheSearchedGroupsIsFoundAndHeld) {
 // error in words, the other threads stopped and joined; a thread left
 // running or an exception let out would end the test program.
 TEST(AttackTest, ThreadsThatCannotStartAndMemoryThatRunsOutAreErrors) {
-  const CipherText text = Encipher(HeldOut("en", 100, 400), 11);
+  const CipherText text = Encipher(HeldOut("en", 100, 400), 11).text;
   const LanguageModel model = LoadModel("en");
   struct Case {
     const char* name;
@@ -285,11 +441,12 @@ TEST(AttackTest, TheVerdictAgreesWithWhatWasRead) {
   for (const Case& c : cases) {
     AttackOptions options;
     options.threads = 2;
+    const Enciphered enciphered = Encipher(c.plain, 3);
     const Expected<AttackOutcome> outcome =
-        RunAttack(Encipher(c.plain, 3), LoadModel(c.language), cli::DefaultAlphabet(), options);
+        RunAttack(enciphered.text, LoadModel(c.language), cli::DefaultAlphabet(), options);
     ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
     if (c.prose) {
-      ASSERT_GE(ShareRight(c.plain, *outcome), 0.9) << c.name;
+      ASSERT_GE(ShareRight(c.plain, enciphered, *outcome), 0.9) << c.name;
       EXPECT_NE(outcome->confidence, Confidence::kProbablyWrong) << c.name;
       EXPECT_NE(outcome->confidence, Confidence::kTooLittleText) << c.name;
     } else {

@@ -103,6 +103,71 @@ TEST_F(CliAttackTest, TheMappingIsNoKeyThatBuildWouldTake) {
   EXPECT_FALSE(std::filesystem::exists(scratch / "AlfabetDLL.dll"));
 }
 
+// Far more text than the search reads, with a code that only its very end
+// holds: the whole is read with the key found, line for line and group for
+// symbol, the last code too.
+TEST_F(CliAttackTest, TheWholeOfALongTextIsReadWithTheKeyFound) {
+  const std::string key = key_->Path().string();
+  std::string last;
+  for (const char* symbol : {"@", "/", "Q", "X", "Z", "9"}) {
+    if (plain_.find(symbol) != std::string::npos) continue;
+    const CliRun encoded = RunCli({"encode", "--key", key}, std::string(symbol) + "\n");
+    ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
+    last = encoded.out;
+    break;
+  }
+  ASSERT_FALSE(last.empty()) << "every candidate symbol is in the text";
+  std::string text;
+  while (text.size() < 200'000) text += enciphered_;
+  text += last;
+  const TemporaryDirectory work;
+  WriteBytes(work / "long.enc", text);
+  const CliRun run =
+      RunCli({"attack", "--effort", "quick", "--seed", "3", (work / "long.enc").string()});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  std::istringstream in(text);
+  std::istringstream out(run.out);
+  std::string in_line;
+  std::string out_line;
+  std::size_t lines = 0;
+  while (std::getline(in, in_line)) {
+    ASSERT_TRUE(std::getline(out, out_line)) << "line " << lines + 1 << " missing";
+    const Text codes = DecodeUtf8(in_line).value();
+    EXPECT_EQ(DecodeUtf8(out_line).value().size(), codes.size() / 3) << "line " << lines + 1;
+    ++lines;
+  }
+  EXPECT_FALSE(std::getline(out, out_line)) << "more lines than the input";
+  // The count is of the whole text, not of what the search read.
+  EXPECT_NE(run.err.find(" in " + std::to_string((text.size() - lines) / 3) + " characters;"),
+            std::string::npos)
+      << run.err;
+}
+
+#ifndef _WIN32
+// Standard input from a pipe cannot be read twice; it is kept for the second
+// reading, and gives what the same bytes in a file give.
+TEST_F(CliAttackTest, AttackFromAPipeReadsAsFromAFile) {
+  const TemporaryDirectory work;
+  WriteBytes(work / "text.enc", enciphered_ + enciphered_);
+  const std::vector<std::string> options = {"--effort", "quick", "--seed", "5", "-q"};
+  std::vector<std::string> from_file = {"attack"};
+  from_file.insert(from_file.end(), options.begin(), options.end());
+  from_file.push_back((work / "text.enc").string());
+  const CliRun file = RunCli(from_file);
+  ASSERT_EQ(file.exit_status, 0) << file.err;
+  std::string command =
+      "cat '" + (work / "text.enc").string() + "' | '" + CliPath().string() + "' attack";
+  for (const std::string& option : options) command += " " + option;
+  const CliRun pipe = RunProgram("/bin/sh", {"-c", command});
+  ASSERT_EQ(pipe.exit_status, 0) << pipe.err;
+  EXPECT_EQ(pipe.out, file.out);
+  // Standard input that is a file is read again from where it stood.
+  const CliRun redirected =
+      RunCli({"attack", "--effort", "quick", "--seed", "5", "-q"}, enciphered_ + enciphered_);
+  EXPECT_EQ(redirected.out, file.out);
+}
+#endif
+
 #if !defined(_WIN32)
 // A search whose threads the system will not start (here, for want of
 // address space for their stacks) ends in our own words, status 1, OUT as
@@ -153,10 +218,15 @@ TEST(CliAttackRefusalTest, InputNoKeyCouldHaveMadeAndBadOptions) {
       {{"--effort", "fast"}, "123\n", 2, "--effort: 'fast' is neither"},
       {{"--language", "de"}, "123\n", 2, "--language"},
       {{"--threads", "0"}, "123\n", 2, "--threads"},
+      {{"--seed", "-1"}, "123\n", 2, "--seed: '-1' is not a whole number"},
+      {{"-o", ""}, "123\n", 2, "--output: must not be empty"},
+      {{}, "123456\n1\n", 2, "line 2: 1 character, not whole groups of three"},
       {{"--alphabet", ""}, "123\n", 2, "--alphabet"},
       {{"no-such-file.enc"}, "", 2, "cannot read no-such-file.enc"},
       // Too little to read, but a reading all the same, and the reason.
       {{"--effort", "quick"}, "123456123\n", 0, "too little text: 3 characters, about 600 needed"},
+      {{"--effort", "quick"}, "123\n", 0, "attack: 1 distinct code in 1 character;"},
+      {{"--effort", "quick"}, "123\n", 0, "too little text: 1 character, about 600 needed"},
       {{"--effort", "300ms", "--language", "en"},
        "123456123\n",
        0,

@@ -391,7 +391,7 @@ TEST(CliTrustTest, EachWayOfLosingAKeyOrHidingAFailureIsClosed) {
        "",
        nullptr,
        0,
-       "removed 1 temporary file(s)",
+       "removed 1 temporary file that",
        "new key written",
        [](const fs::path& w) { EXPECT_FALSE(fs::exists(w / "key" / kTemporary)); }},
       // A key changed inside its libraries after they were written.

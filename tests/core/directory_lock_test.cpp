@@ -22,6 +22,7 @@ using std::chrono::milliseconds;
 
 struct Attempt {
   bool taken = false;
+  bool wait_over = false;
   std::error_code error;
   std::string what;
   int told = 0;
@@ -35,6 +36,9 @@ Attempt TryLock(const fs::path& directory, milliseconds limit) {
     const DirectoryLock lock =
         DirectoryLock::Acquire(directory, limit, [&attempt] { ++attempt.told; });
     attempt.taken = true;
+  } catch (const platform::LockWaitOver& over) {
+    attempt.wait_over = true;
+    attempt.what = over.what();
   } catch (const std::system_error& error) {
     attempt.error = error.code();
     attempt.what = error.what();
@@ -49,9 +53,11 @@ TEST(DirectoryLockTest, ALockHeldByAnotherWriterIsWaitedForWithinTheLimit) {
     const DirectoryLock held = DirectoryLock::Acquire(directory.Path(), milliseconds(0), {});
     const Attempt attempt = TryLock(directory.Path(), milliseconds(1300));
     EXPECT_FALSE(attempt.taken);
-    EXPECT_EQ(attempt.error, std::errc::timed_out) << attempt.what;
-    EXPECT_NE(attempt.what.find("another keygen or build has been writing to"), std::string::npos)
-        << attempt.what;
+    EXPECT_TRUE(attempt.wait_over) << attempt.what;
+    // Its own words alone: no system's name for a timeout after them.
+    EXPECT_EQ(attempt.what, "another keygen or build has been writing to " +
+                                directory.Path().string() +
+                                " for 1300 milliseconds; try again when it has finished");
     EXPECT_EQ(attempt.told, 1) << "said once, after a second";
     EXPECT_GE(attempt.took, milliseconds(1300));
   }
@@ -66,7 +72,7 @@ TEST(DirectoryLockTest, ALockThatCannotBeTakenIsAnErrorAtOnce) {
   const TemporaryDirectory directory;
   const Attempt missing = TryLock(directory / "missing", milliseconds(30000));
   EXPECT_FALSE(missing.taken);
-  EXPECT_NE(missing.error, std::errc::timed_out);
+  EXPECT_FALSE(missing.wait_over);
   EXPECT_LT(missing.took, milliseconds(1000));
   EXPECT_EQ(missing.told, 0);
 

@@ -130,6 +130,24 @@ TEST(KeyStoreTest, AFailureAtAnyStepLeavesTheOldPairAndNoTemporaryFile) {
   }
 }
 
+// A directory that the write made goes again with it: "nothing was changed"
+// must hold for a keygen --key NEW on a full disk as well.
+TEST(KeyStoreTest, AFailureAtAnyStepLeavesNoDirectoryThatTheWriteMade) {
+  const std::size_t step_count = StepsOfWrite(false).size();
+  for (std::size_t k = 0; k < step_count; ++k) {
+    SCOPED_TRACE(StepName(StepsOfWrite(false)[k], k));
+    const TemporaryDirectory parent;
+    const fs::path made = parent / "new" / "key";
+    ActAtStep(k, [] { throw std::system_error(ENOSPC, std::generic_category(), "injected"); });
+    const Expected<void> result = WriteKey(made, OtherTestKey(), Options(false));
+    SetKeyWriteStepHook({});
+    ASSERT_FALSE(result.has_value());
+    EXPECT_NE(result.error().message.find("nothing was changed"), std::string::npos)
+        << result.error().message;
+    EXPECT_FALSE(fs::exists(parent / "new")) << "left behind, empty";
+  }
+}
+
 struct InterruptCase {
   const char* name;
   int signal_number;

@@ -48,6 +48,39 @@ std::optional<std::uint64_t> RegularFileSize(int fd) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+std::optional<std::uint64_t> RereadablePosition(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const off_t position = ::lseek(fd, 0, SEEK_CUR);
+  if (position < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(position);
+}
+
+Expected<void> SeekTo(int fd, std::uint64_t offset) {
+  if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    return Fail(ErrorKind::kInput, std::strerror(errno));
+  }
+  return {};
+}
+
+Expected<int> OpenScratchFile() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+  const std::string where = error ? std::string("/tmp") : folder.string();
+  // A file without a name at all where the file system allows one; else a
+  // name removed at once, so that nothing is left for an interrupt to clean.
+  int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string pattern = where + "/.homofon-cli.XXXXXX";
+  fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) {
+    return Fail(ErrorKind::kSystem,
+                "cannot make a temporary file in " + where + ": " + std::strerror(errno));
+  }
+  ::unlink(pattern.c_str());
+  return fd;
+}
+
 bool IsTerminalApartFrom(int terminal_fd, int output_fd) {
   struct stat terminal {};
   struct stat output {};

@@ -97,7 +97,8 @@ void KeepOwner(int fd, const struct stat& old) {
 
 }  // namespace
 
-Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& named) {
+Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& named,
+                                                  OutputReaders readers) {
   if (const std::optional<int> stream = DescriptorNamed(named);
       stream && ::fcntl(*stream, F_GETFD) >= 0) {
     const Expected<int> fd = WriteThrough(*stream);
@@ -138,9 +139,15 @@ Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& n
   std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
-    return Fail(ErrorKind::kOutput, std::strerror(errno));
+    const int error = errno;
+    if (error == EACCES || error == EPERM || error == EROFS) {
+      return Fail(ErrorKind::kOutput, FolderRefusal(directory, std::strerror(error)));
+    }
+    return Fail(ErrorKind::kOutput, std::strerror(error));
   }
-  return ReplacementFile(target, pattern, fd);
+  ReplacementFile file(target, pattern, fd);
+  file.readers_ = readers;
+  return file;
 }
 
 ReplacementFile::~ReplacementFile() {
@@ -158,8 +165,10 @@ Expected<void> ReplacementFile::Commit() {
   struct stat existing {};
   mode_t mode = 0;
   if (::stat(target_.c_str(), &existing) == 0) {
-    mode = existing.st_mode & 07777;
+    mode = readers_ == OutputReaders::kOwnerOnly ? 0600 : existing.st_mode & 07777;
     KeepOwner(fd_, existing);
+  } else if (readers_ == OutputReaders::kOwnerOnly) {
+    mode = 0600;
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -61,7 +61,7 @@ DirectoryLock DirectoryLock::Acquire(const std::filesystem::path& directory,
     }
     try {
       deletion.Pause();
-    } catch (const std::system_error&) {
+    } catch (const LockWaitOver&) {
       Fail(error, "cannot open " + file.string());
     }
   }

@@ -107,6 +107,52 @@ std::optional<std::uint64_t> RegularFileSize(int fd) {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+std::optional<std::uint64_t> RereadablePosition(int fd) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK) {
+    return std::nullopt;
+  }
+  const __int64 position = ::_lseeki64(fd, 0, SEEK_CUR);
+  if (position < 0) return std::nullopt;
+  return static_cast<std::uint64_t>(position);
+}
+
+Expected<void> SeekTo(int fd, std::uint64_t offset) {
+  if (::_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) {
+    return Fail(ErrorKind::kInput, std::strerror(errno));
+  }
+  return {};
+}
+
+Expected<int> OpenScratchFile() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) {
+    return Fail(ErrorKind::kSystem, "cannot find the folder for temporary files");
+  }
+  wchar_t name[MAX_PATH + 1] = {};
+  if (::GetTempFileNameW(folder, L"hom", 0, name) == 0) {
+    return Fail(ErrorKind::kSystem,
+                "cannot make a temporary file in " + PathToUtf8(std::filesystem::path(folder)));
+  }
+  // Removed by the system when the last handle closes, however the program
+  // ends; no other process may open it meanwhile.
+  const HANDLE handle =
+      ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    ::DeleteFileW(name);
+    return Fail(ErrorKind::kSystem,
+                "cannot make a temporary file in " + PathToUtf8(std::filesystem::path(folder)));
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    ::CloseHandle(handle);
+    return Fail(ErrorKind::kSystem, "cannot make a temporary file");
+  }
+  return fd;
+}
+
 bool IsTerminalApartFrom(int terminal_fd, int output_fd) {
   // A process has one console: output that goes to a console goes to that
   // of the terminal too.

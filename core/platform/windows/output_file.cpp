@@ -120,7 +120,11 @@ std::string RefusalOf(const std::filesystem::path& target) {
 
 }  // namespace
 
-Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& named) {
+Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& named,
+                                                  OutputReaders readers) {
+  // Windows keeps no mode: every new file here, the libraries' too, takes the
+  // access rules that its folder gives new files.
+  (void)readers;
   switch (KindOf(named)) {
     case Kind::kConsole:
       // Bytes written to a console show in its own code page, not as text:
@@ -166,6 +170,9 @@ Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& n
       return Fail(ErrorKind::kOutput, std::strerror(errno));
     }
     return ReplacementFile(target, std::move(temporary), fd);
+  }
+  if (last_error == ERROR_ACCESS_DENIED) {
+    return Fail(ErrorKind::kOutput, FolderRefusal(directory, DescribeError(last_error)));
   }
   return Fail(ErrorKind::kOutput, DescribeError(last_error));
 }

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/command_input.h"
+
+#include <memory>
+#include <utility>
+
+#include "cli/progress_line.h"
+#include "core/platform/filter_files.h"
+#include "core/platform/output_file.h"
+
+namespace homofon::cli {
+
+namespace {
+
+// Large enough that reading costs little beside the cipher, small enough to
+// stay in the cache.
+constexpr std::size_t kReadSize = std::size_t{1} << 18;
+
+}  // namespace
+
+std::vector<std::string> InputsOrStandardInput(const std::vector<std::string>& files) {
+  return files.empty() ? std::vector<std::string>{"-"} : files;
+}
+
+std::string InputName(const std::string& file) { return file == "-" ? "standard input" : file; }
+
+Expected<InputFile> InputFile::Open(const std::string& file) {
+  if (file == "-") return InputFile(InputName(file), kStandardInput, false);
+  InputFile input(InputName(file), -1, true);
+  Expected<int> opened = OpenForReading(file);
+  if (!opened) return tl::unexpected(input.ReadFailure(opened.error()));
+  input.fd_ = *opened;
+  return input;
+}
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : name_(std::move(other.name_)),
+      fd_(std::exchange(other.fd_, -1)),
+      owned_(std::exchange(other.owned_, false)) {}
+
+InputFile::~InputFile() {
+  if (owned_ && fd_ >= 0) CloseDescriptor(fd_);
+}
+
+Error InputFile::ReadFailure(const Error& reason) const {
+  return {reason.kind, "cannot read " + name_ + ": " + reason.message, std::nullopt};
+}
+
+Expected<void> InputFile::ReadPieces(int output_fd, bool quiet, const PieceReader& take) const {
+  return ReadPiecesFrom(fd_, output_fd, quiet, take);
+}
+
+Expected<void> InputFile::ReadPiecesFrom(int fd, int output_fd, bool quiet,
+                                         const PieceReader& take) const {
+  const std::unique_ptr<char[]> buffer(new char[kReadSize]);
+  ProgressLine progress(fd, output_fd, !quiet);
+  std::uint64_t done = 0;
+  for (;;) {
+    Expected<std::size_t> got = ReadSome(fd, buffer.get(), kReadSize);
+    // An input that cannot be read is the user's to mend, as one that does
+    // not open: a directory named by mistake, say.
+    if (!got) return tl::unexpected(ReadFailure(got.error()));
+    if (*got == 0) return {};
+    done += *got;
+    if (!take(std::string_view(buffer.get(), *got))) return {};
+    progress.Update(done);
+  }
+}
+
+Expected<RereadableInput> RereadableInput::Open(const std::string& file) {
+  Expected<InputFile> input = InputFile::Open(file);
+  if (!input) return tl::unexpected(input.error());
+  RereadableInput rereadable(std::move(*input));
+  rereadable.start_ = RereadablePosition(rereadable.input_.Descriptor());
+  if (!rereadable.start_) {
+    Expected<int> scratch = OpenScratchFile();
+    if (!scratch) {
+      return tl::unexpected<Error>(
+          {scratch.error().kind,
+           "cannot keep " + rereadable.Name() + " for a second reading: " + scratch.error().message,
+           std::nullopt});
+    }
+    rereadable.scratch_fd_ = *scratch;
+  }
+  return rereadable;
+}
+
+RereadableInput::RereadableInput(RereadableInput&& other) noexcept
+    : input_(std::move(other.input_)),
+      start_(other.start_),
+      scratch_fd_(std::exchange(other.scratch_fd_, -1)) {}
+
+RereadableInput::~RereadableInput() {
+  if (scratch_fd_ >= 0) CloseDescriptor(scratch_fd_);
+}
+
+Expected<void> RereadableInput::ReadFirst(int output_fd, bool quiet, const PieceReader& take) {
+  if (scratch_fd_ < 0) return input_.ReadPieces(output_fd, quiet, take);
+  DescriptorSink copy(scratch_fd_);
+  const Expected<void> read = input_.ReadPieces(output_fd, quiet, [&](std::string_view piece) {
+    copy.Write(piece);
+    if (copy.Failure()) return false;
+    return take(piece);
+  });
+  if (const std::optional<Error>& failure = copy.Failure()) {
+    return tl::unexpected<Error>(
+        {ErrorKind::kSystem,
+         "cannot keep " + Name() + " for a second reading in a temporary file: " + failure->message,
+         std::nullopt});
+  }
+  return read;
+}
+
+Expected<void> RereadableInput::ReadAgain(int output_fd, bool quiet, const PieceReader& take) {
+  const int fd = scratch_fd_ >= 0 ? scratch_fd_ : input_.Descriptor();
+  if (const Expected<void> rewound = SeekTo(fd, start_.value_or(0)); !rewound) {
+    return tl::unexpected(input_.ReadFailure(rewound.error()));
+  }
+  return input_.ReadPiecesFrom(fd, output_fd, quiet, take);
+}
+
+}  // namespace homofon::cli

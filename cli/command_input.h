@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error/error.h"
+
+// How every command reads its inputs (FILE..., or standard input): one
+// opening, one reading in pieces, one progress line and one wording of what
+// went wrong.
+namespace homofon::cli {
+
+// The inputs of a command given `files`: those, or standard input ("-")
+// when there are none.
+std::vector<std::string> InputsOrStandardInput(const std::vector<std::string>& files);
+
+// How messages call an input: its name, or "standard input" for "-".
+std::string InputName(const std::string& file);
+
+// Takes the next piece of an input; false to read no further.
+using PieceReader = std::function<bool(std::string_view piece)>;
+
+// One input, open for reading; closed when it goes.
+class InputFile {
+ public:
+  // Opens `file` ("-": standard input). The error says "cannot read NAME:
+  // why", of the reason's kind.
+  static Expected<InputFile> Open(const std::string& file);
+  InputFile(InputFile&& other) noexcept;
+  InputFile& operator=(InputFile&&) = delete;
+  ~InputFile();
+
+  const std::string& Name() const { return name_; }
+  int Descriptor() const { return fd_; }
+
+  // Reads from where the input stands to its end in pieces, each handed to
+  // `take` until it answers false. A progress line shows how far it has
+  // come unless `quiet` (see ProgressLine; `output_fd` is where the
+  // command's output goes). The error says "cannot read NAME: why".
+  Expected<void> ReadPieces(int output_fd, bool quiet, const PieceReader& take) const;
+  // As ReadPieces, from `fd` in this input's place (a copy of it).
+  Expected<void> ReadPiecesFrom(int fd, int output_fd, bool quiet, const PieceReader& take) const;
+
+  // The same error for a reason found by the caller: "cannot read NAME:
+  // why", of the reason's kind.
+  Error ReadFailure(const Error& reason) const;
+
+ private:
+  InputFile(std::string name, int fd, bool owned)
+      : name_(std::move(name)), fd_(fd), owned_(owned) {}
+  friend class RereadableInput;
+
+  std::string name_;
+  int fd_;
+  bool owned_;  // standard input is the program's, not ours to close
+};
+
+// An input that a command reads twice, the second time from the start of the
+// first: a regular file is read again where it stood; anything else (standard
+// input from a pipe, a named pipe, a device) is copied into a scratch file as
+// it is read the first time, never held in memory, and read back from there.
+class RereadableInput {
+ public:
+  static Expected<RereadableInput> Open(const std::string& file);
+  RereadableInput(RereadableInput&& other) noexcept;
+  RereadableInput& operator=(RereadableInput&&) = delete;
+  ~RereadableInput();
+
+  const std::string& Name() const { return input_.Name(); }
+
+  // The first reading, as InputFile::ReadPieces.
+  Expected<void> ReadFirst(int output_fd, bool quiet, const PieceReader& take);
+  // The same bytes again, from the start of the first reading.
+  Expected<void> ReadAgain(int output_fd, bool quiet, const PieceReader& take);
+
+ private:
+  explicit RereadableInput(InputFile input) : input_(std::move(input)) {}
+
+  InputFile input_;
+  std::optional<std::uint64_t> start_;  // where a regular file stood
+  int scratch_fd_ = -1;                 // the copy of anything else
+};
+
+}  // namespace homofon::cli
