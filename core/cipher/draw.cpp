@@ -12,28 +12,29 @@ namespace homofon {
 namespace {
 
 constexpr std::uint64_t ThreeToThe(int n) { return n == 0 ? 1 : 3 * ThreeToThe(n - 1); }
-constexpr std::uint64_t kHalfSpan = ThreeToThe(20);          // below 2^32
-constexpr std::uint64_t kDigitSpan = kHalfSpan * kHalfSpan;  // 3^40, below 2^64
-// The largest multiple of 3^40 that fits; values at or above it are drawn
-// again, so the remainder below 3^40 is uniform and so is every digit of it.
-constexpr std::uint64_t kDigitLimit = UINT64_MAX / kDigitSpan * kDigitSpan;
+// Twenty digits are a number below 3^20, drawn from 32 random bits: those at
+// or above 3^20 are drawn again, so every digit is uniform. Four in five
+// are taken, where forty digits from 64 bits would take two in three: the
+// key stream is the dearest part of a draw.
+constexpr std::uint64_t kHalfSpan = ThreeToThe(20);
+static_assert(kHalfSpan <= UINT32_MAX);
 
 }  // namespace
 
 Draw Draw::Repeatable(std::uint64_t seed) {
   Draw draw;
-  ChaCha20Stream::Key key{};
+  DrawStream::Key key{};
   key[0] = static_cast<std::uint32_t>(seed);
   key[1] = static_cast<std::uint32_t>(seed >> 32);
-  draw.stream_ = ChaCha20Stream(key);
+  draw.stream_ = DrawStream(key);
   draw.seeded_ = true;
   return draw;
 }
 
 void Draw::SeedFromSystem() {
-  ChaCha20Stream::Key key;
+  DrawStream::Key key;
   platform::FillRandomBytes(std::span(reinterpret_cast<std::uint8_t*>(key.data()), sizeof key));
-  stream_ = ChaCha20Stream(key);
+  stream_ = DrawStream(key);
   platform::EraseBytes(std::span(reinterpret_cast<std::uint8_t*>(key.data()), sizeof key));
   seeded_ = true;
 }
@@ -72,18 +73,27 @@ void WriteHalfDigits(std::uint32_t half, std::uint8_t* to) {
 
 }  // namespace
 
+std::uint32_t Draw::NextHalf() {
+  if (has_spare_half_) {
+    has_spare_half_ = false;
+    return spare_half_;
+  }
+  const std::uint64_t value = Next();
+  spare_half_ = static_cast<std::uint32_t>(value >> 32);
+  has_spare_half_ = true;
+  return static_cast<std::uint32_t>(value);
+}
+
 void Draw::RefillDigits() {
-  std::uint64_t value;
-  do {
-    value = Next();
-  } while (value >= kDigitLimit);
-  value %= kDigitSpan;
   // Two halves of twenty digits each, five digits to a table lookup: a
   // division for every digit would cost more than the encoder's own work.
-  const auto low = static_cast<std::uint32_t>(value % kHalfSpan);
-  const auto high = static_cast<std::uint32_t>(value / kHalfSpan);
-  WriteHalfDigits(low, digits_.data());
-  WriteHalfDigits(high, digits_.data() + kDigitsPerValue / 2);
+  for (const std::size_t at : {std::size_t{0}, kDigitsPerValue / 2}) {
+    std::uint32_t half;
+    do {
+      half = NextHalf();
+    } while (half >= kHalfSpan);
+    WriteHalfDigits(half, digits_.data() + at);
+  }
   next_digit_ = 0;
 }
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/cipher/chacha20.h"
+#include "core/cipher/chacha.h"
 
 namespace homofon {
 
@@ -14,7 +14,7 @@ namespace homofon {
 // codes into three simple substitutions read in a known order. So a fresh
 // generator is seeded from the system's random generator (at its first draw,
 // so a command that draws nothing asks the system nothing), and its values
-// are the ChaCha20 key stream under that seed: no run of draws tells
+// are the ChaCha12 key stream under that seed: no run of draws tells
 // anything about the others.
 class Draw {
  public:
@@ -35,9 +35,9 @@ class Draw {
   class ThreeRun;
 
  private:
-  // Draws below three, the encoder's only kind, are the base-3 digits of one
-  // 64-bit value, forty at a time: a division for every draw would cost more
-  // than everything else the encoder does for a character.
+  // Draws below three, the encoder's only kind, are the base-3 digits of two
+  // 32-bit values, forty at a time: a division for every draw would cost
+  // more than everything else the encoder does for a character.
   static constexpr std::size_t kDigitsPerValue = 40;
 
   std::uint64_t Next() {
@@ -45,11 +45,15 @@ class Draw {
     return stream_.Next();
   }
   void SeedFromSystem();
+  // The next 32 bits of the stream: each value gives two.
+  std::uint32_t NextHalf();
   std::uint32_t BelowOther(std::uint32_t bound);
   void RefillDigits();
 
-  ChaCha20Stream stream_{ChaCha20Stream::Key{}};
+  DrawStream stream_{DrawStream::Key{}};
   bool seeded_ = false;
+  std::uint32_t spare_half_ = 0;
+  bool has_spare_half_ = false;
   // Spare room at the end: the refill writes three padding zeros past the
   // last digit, and the first of them is read (and not taken) when the digits
   // are used up and nothing is taken.

@@ -7,20 +7,21 @@
 
 namespace homofon {
 
-// The ChaCha20 stream cipher's key stream, as a generator of 64-bit values:
+// The ChaCha stream cipher's key stream, as a generator of 64-bit values:
 // without the key, no run of values tells anything about the others. The
 // block counter takes the whole 64 bits of words 12 and 13 (the original
 // layout, not the 32-bit counter of RFC 8439), with a nonce of zero, so one
-// key gives 2^64 blocks.
-class ChaCha20Stream {
+// key gives 2^64 blocks. kRounds is 20 for ChaCha20, 12 for ChaCha12.
+template <int kRounds>
+class ChaChaStream {
  public:
   using Key = std::array<std::uint32_t, 8>;
 
-  explicit ChaCha20Stream(const Key& key) : key_(key) {}
+  explicit ChaChaStream(const Key& key) : key_(key) {}
   // The key and the unread values are secrets: they are wiped.
-  ~ChaCha20Stream();
-  ChaCha20Stream(const ChaCha20Stream&) = default;
-  ChaCha20Stream& operator=(const ChaCha20Stream&) = default;
+  ~ChaChaStream();
+  ChaChaStream(const ChaChaStream&) = default;
+  ChaChaStream& operator=(const ChaChaStream&) = default;
 
   std::uint64_t Next() {
     if (next_ == kValuesPerBatch) Refill();
@@ -44,5 +45,10 @@ class ChaCha20Stream {
   std::array<std::uint64_t, kValuesPerBatch> values_{};
   std::size_t next_ = kValuesPerBatch;
 };
+
+// The draws' generator. Twelve rounds: the best attacks reach seven, and a
+// draw then costs about half of what twenty rounds cost, which on a long
+// text is a tenth of the whole encode.
+using DrawStream = ChaChaStream<12>;
 
 }  // namespace homofon

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/cipher/chacha20.h"
+#include "core/cipher/chacha.h"
 
 #include <cstring>
 #include <span>
@@ -13,7 +13,7 @@ namespace {
 // The four blocks of a batch are computed side by side, one lane each, so
 // that the compiler keeps every word of the four in one vector register.
 using Lanes = std::uint32_t __attribute__((vector_size(16)));
-static_assert(ChaCha20Stream::kBlocksPerBatch == 4);
+constexpr std::size_t kLanes = 4;
 
 inline Lanes RotateLeft(Lanes x, int n) { return (x << n) | (x >> (32 - n)); }
 
@@ -39,13 +39,15 @@ void Erase(std::array<T, N>& secret) {
 
 }  // namespace
 
-ChaCha20Stream::~ChaCha20Stream() {
+template <int kRounds>
+ChaChaStream<kRounds>::~ChaChaStream() {
   Erase(key_);
   Erase(values_);
 }
 
-void ChaCha20Stream::Blocks(const Key& key, std::uint64_t counter, std::uint64_t nonce,
-                            std::array<std::uint32_t, 16 * kBlocksPerBatch>& out) {
+template <int kRounds>
+void ChaChaStream<kRounds>::Blocks(const Key& key, std::uint64_t counter, std::uint64_t nonce,
+                                   std::array<std::uint32_t, 16 * kBlocksPerBatch>& out) {
   // "expand 32-byte k"
   constexpr std::uint32_t kConstants[4] = {0x61707865, 0x3320646e, 0x79622d32, 0x6b206574};
   Lanes input[16];
@@ -61,7 +63,8 @@ void ChaCha20Stream::Blocks(const Key& key, std::uint64_t counter, std::uint64_t
 
   Lanes x[16];
   std::memcpy(x, input, sizeof x);
-  for (int round = 0; round < 10; ++round) {
+  static_assert(kBlocksPerBatch == kLanes && kRounds % 2 == 0);
+  for (int round = 0; round < kRounds / 2; ++round) {
     QuarterRound(x[0], x[4], x[8], x[12]);
     QuarterRound(x[1], x[5], x[9], x[13]);
     QuarterRound(x[2], x[6], x[10], x[14]);
@@ -77,7 +80,8 @@ void ChaCha20Stream::Blocks(const Key& key, std::uint64_t counter, std::uint64_t
   }
 }
 
-void ChaCha20Stream::Refill() {
+template <int kRounds>
+void ChaChaStream<kRounds>::Refill() {
   std::array<std::uint32_t, 16 * kBlocksPerBatch> words;
   Blocks(key_, counter_, 0, words);
   counter_ += kBlocksPerBatch;
@@ -88,5 +92,9 @@ void ChaCha20Stream::Refill() {
   Erase(words);
   next_ = 0;
 }
+
+template class ChaChaStream<8>;
+template class ChaChaStream<12>;
+template class ChaChaStream<20>;
 
 }  // namespace homofon
