@@ -29,8 +29,8 @@
 
 #include "attack/attack.h"
 #include "attack/scoring_model.h"
-#include "cli/key_material.h"
 #include "core/cipher/encoder.h"
+#include "core/key/key_material.h"
 #include "core/text/line_list.h"
 
 namespace {
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  const homofon::Alphabet alphabet = homofon::cli::DefaultAlphabet();
+  const homofon::Alphabet alphabet = homofon::DefaultAlphabet();
   std::printf(
       "# language\tcharacters\tmedian_right\ttrials_90\ttrials\tmedian_seconds\t"
       "moves_per_second\tmedian_cpu_seconds\n");
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
       int good = 0;
       for (int trial = 0; trial < trials; ++trial) {
         Seeded seeded{static_cast<std::uint64_t>(length) * 1000 + trial};
-        const homofon::CodeTable codes = homofon::cli::DrawCodeTable(
+        const homofon::CodeTable codes = homofon::DrawCodeTable(
             U"0123456789", [&](std::uint32_t bound) { return seeded.Below(bound); });
         // `length` characters of whole lines from a place drawn in the text.
         homofon::MemoryLineList plain;

@@ -11,8 +11,8 @@
 
 #include "attack/attack.h"
 #include "attack/exact_log.h"
-#include "cli/key_material.h"
 #include "core/cipher/encoder.h"
+#include "core/key/key_material.h"
 #include "core/text/line_list.h"
 
 namespace homofon::attack {
@@ -43,7 +43,7 @@ TEST(LanguageModelTest, TheBuiltModelsReadBackAndADamagedOneIsRefused) {
     EXPECT_EQ(model.language, language);
     EXPECT_EQ(model.characters.size(), static_cast<std::size_t>(kSymbolRows));
     // Real text costs a few bits per character: more means a broken table.
-    const double expected = ScoringModel(model, cli::DefaultAlphabet()).ExpectedBitsPerCharacter();
+    const double expected = ScoringModel(model, DefaultAlphabet()).ExpectedBitsPerCharacter();
     EXPECT_GT(expected, 1.5) << language;
     EXPECT_LT(expected, 5.0) << language;
     EXPECT_EQ(SerializeModel(model), ReadAll(HOMOFON_BIN_DIR "/" + ModelFileName(language)));
@@ -120,11 +120,11 @@ TEST(AttackTest, ReadsHeldOutPolishUnderAFreshKey) {
     characters += line.size();
   }
   std::uint64_t state = 20261215;
-  const CodeTable codes = cli::DrawCodeTable(U"0123456789", [&](std::uint32_t bound) {
+  const CodeTable codes = DrawCodeTable(U"0123456789", [&](std::uint32_t bound) {
     state = state * 6364136223846793005 + 1442695040888963407;
     return static_cast<std::uint32_t>(((state >> 32) * bound) >> 32);
   });
-  const Alphabet alphabet = cli::DefaultAlphabet();
+  const Alphabet alphabet = DefaultAlphabet();
   Draw draw;
   MemoryLineList enciphered;
   EncodeLines(alphabet, codes, draw, plain, enciphered);

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "cli/homofon_cli.h"
-#include "cli/key_material.h"
 #include "core/key/key.h"
 #include "core/key/key_check.h"
 #include "core/key/key_text.h"
@@ -91,34 +90,6 @@ TEST(CliInProcessTest, KeygenThenEncodeAndDecodeRoundTrip) {
   const InProcessRun decoded = RunInProcess({"decode", "--key", key.Path().string()}, encoded.out);
   ASSERT_EQ(decoded.exit_status, 0) << decoded.err;
   EXPECT_EQ(decoded.out, "Zażółć gęślą jaźń\nżółw 1\n");  // '#' is not in the alphabet
-}
-
-TEST(CliInProcessTest, KeyMaterialIsRefusedWithItsReason) {
-  const struct {
-    const char* code_chars;
-    const char* error_part;
-  } code_cases[] = {
-      {"012345", "at least 7"},
-      {"0123455", "twice"},
-      {"01234\n56", "line break"},
-      {"\xFF", "UTF-8"},
-  };
-  for (const auto& c : code_cases) {
-    const Expected<Text> parse = cli::ParseCodeChars(c.code_chars);
-    ASSERT_FALSE(parse) << c.code_chars;
-    EXPECT_NE(parse.error().message.find(c.error_part), std::string::npos) << parse.error().message;
-  }
-  EXPECT_TRUE(cli::ParseCodeChars("0123456"));
-
-  std::string alphabet(94, ' ');
-  for (int i = 0; i < 94; ++i) alphabet[i] = static_cast<char>('!' + i);
-  EXPECT_TRUE(
-      cli::ParseAlphabetFile("\xEF\xBB\xBF" + alphabet.substr(0, 40) + "\r\n" + alphabet.substr(40))
-          .has_value());
-  EXPECT_NE(cli::ParseAlphabetFile(alphabet.substr(1)).error().message.find("93 symbols"),
-            std::string::npos);
-  EXPECT_NE(cli::ParseAlphabetFile(alphabet.substr(1) + "\"").error().message.find("twice"),
-            std::string::npos);
 }
 
 // Counts the times each file in a directory is opened, through the kernel's

@@ -1,0 +1,104 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a key is made from: the characters of its codes, an alphabet file, and
+// the draw of the code table.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "core/key/key_material.h"
+
+namespace homofon {
+namespace {
+
+TEST(KeyMaterial, CodeCharactersAreRefusedWithTheirReason) {
+  const struct {
+    const char* code_chars;
+    const char* error_part;
+  } cases[] = {
+      {"012345", "at least 7"},
+      {"0123455", "twice"},
+      {"01234\n56", "line break"},
+      {"0123456\r", "line break"},
+      {"\xEF\xBB\xBF"
+       "0123456",
+       "U+FEFF"},
+      {"\xFF", "UTF-8"},
+  };
+  for (const auto& c : cases) {
+    const Expected<Text> parse = ParseCodeChars(c.code_chars);
+    ASSERT_FALSE(parse) << c.code_chars;
+    EXPECT_EQ(parse.error().kind, ErrorKind::kInput) << c.code_chars;
+    EXPECT_NE(parse.error().message.find(c.error_part), std::string::npos) << parse.error().message;
+  }
+  EXPECT_EQ(ParseCodeChars("0123456").value_or(U""), U"0123456");
+}
+
+TEST(KeyMaterial, AlphabetFileIsReadOrRefusedWithItsReason) {
+  std::string ascii(94, ' ');
+  for (int i = 0; i < 94; ++i) ascii[i] = static_cast<char>('!' + i);
+  // A byte-order mark and line breaks between the symbols are not symbols.
+  const Expected<Alphabet> spread =
+      ParseAlphabetFile("\xEF\xBB\xBF" + ascii.substr(0, 40) + "\r\n" + ascii.substr(40) + "\n");
+  ASSERT_TRUE(spread) << spread.error().message;
+  EXPECT_EQ(*spread, AsciiAlphabet());
+
+  const struct {
+    std::string file;
+    const char* error_part;
+  } cases[] = {
+      {ascii.substr(1), "93 symbols"},
+      {ascii + "\xC3\xA9", "95 symbols"},
+      {ascii.substr(1) + "\"", "twice"},
+      {ascii.substr(1) + std::string(1, '\0'), "NUL"},
+      {ascii.substr(1) + "\xEF\xBB\xBF", "U+FEFF"},
+      {ascii.substr(1) + "\xC4", "UTF-8"},
+  };
+  for (const auto& c : cases) {
+    const Expected<Alphabet> parse = ParseAlphabetFile(c.file);
+    ASSERT_FALSE(parse) << c.error_part;
+    EXPECT_EQ(parse.error().kind, ErrorKind::kInput) << c.error_part;
+    EXPECT_NE(parse.error().message.find(c.error_part), std::string::npos) << parse.error().message;
+  }
+}
+
+// Seven characters make 343 codes, barely more than the 282 a key needs, so a
+// draw that let a repeat through would show here.
+TEST(KeyMaterial, CodeTableHoldsDistinctCodesOfThreeGivenCharacters) {
+  const Text characters = U"a\u0105b\u0107c\U0001F600d";
+  std::uint64_t state = 1;
+  const CodeTable table = DrawCodeTable(characters, [&state](std::uint32_t bound) {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(((state >> 32) * bound) >> 32);
+  });
+  std::set<Text> codes;
+  for (int row = 1; row <= kSymbolRows; ++row) {
+    for (int column = 1; column <= kCodeColumns; ++column) {
+      const Text& code = table[row][column];
+      ASSERT_EQ(code.size(), 3u) << "row " << row << " column " << column;
+      for (const char32_t c : code) {
+        EXPECT_NE(characters.find(c), Text::npos) << "row " << row << " column " << column;
+      }
+      EXPECT_TRUE(codes.insert(code).second) << "row " << row << " column " << column;
+    }
+  }
+  EXPECT_EQ(codes.size(), static_cast<std::size_t>(kCodeCount));
+}
+
+// The draws decide the codes: the same draws give the same table, other
+// draws another.
+TEST(KeyMaterial, CodeTableFollowsItsDraws) {
+  const auto draw_from = [](std::uint64_t seed) {
+    std::uint64_t state = seed;
+    return DrawCodeTable(U"0123456789", [&state](std::uint32_t bound) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      return static_cast<std::uint32_t>(((state >> 32) * bound) >> 32);
+    });
+  };
+  EXPECT_EQ(draw_from(5), draw_from(5));
+  EXPECT_NE(draw_from(5), draw_from(6));
+}
+
+}  // namespace
+}  // namespace homofon
