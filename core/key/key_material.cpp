@@ -43,13 +43,15 @@ std::string FindRepeat(TextView characters) {
 
 }  // namespace
 
+Text DefaultAlphabetSymbols() {
+  return U" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+         U"\u0105\u0107\u0119\u0142\u0144\u00F3\u015B\u017A\u017C"
+         U"\u0104\u0106\u0118\u0141\u0143\u00D3\u015A\u0179\u017B"
+         U".,;:!?-()\"'/@";
+}
+
 Alphabet DefaultAlphabet() {
-  const Text symbols = DecodeUtf8(
-                           " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                           "\u0105\u0107\u0119\u0142\u0144\u00F3\u015B\u017A\u017C"
-                           "\u0104\u0106\u0118\u0141\u0143\u00D3\u015A\u0179\u017B"
-                           ".,;:!?-()\"'/@")
-                           .value();
+  const Text symbols = DefaultAlphabetSymbols();
   Alphabet alphabet;
   for (int row = 1; row <= kSymbolRows; ++row) alphabet[row] = Text(1, symbols.at(row - 1));
   return alphabet;

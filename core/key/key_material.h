@@ -17,8 +17,11 @@ namespace homofon {
 
 // The alphabet of the default key, for real text: the space, the digits, the
 // Latin letters in both cases, the Polish letters (small, then capital) and
-// the marks . , ; : ! ? - ( ) " ' / @, in that row order.
+// the marks . , ; : ! ? - ( ) " ' / @, in that row order. The symbols are
+// written only here; keys/default.key is held to them by a test.
 Alphabet DefaultAlphabet();
+// The same symbols in row order, one character each.
+Text DefaultAlphabetSymbols();
 // The 94 printable ASCII characters '!' to '~', one per row: the alphabet of
 // earlier default keys, offered by name.
 Alphabet AsciiAlphabet();

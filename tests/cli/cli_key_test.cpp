@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/key/key.h"
+#include "core/key/key_material.h"
 #include "core/key/key_text.h"
 #include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
-#include "tests/support/default_alphabet.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_key.h"
 
@@ -51,7 +51,7 @@ TEST(CliKeygenTest, MakesASoundKeyOfDistinctDigitCodesForTheNamedAlphabet) {
     std::vector<std::string> alphabet_option;
     Text symbols;
   } cases[] = {
-      {{}, testing::DefaultAlphabet()},
+      {{}, DefaultAlphabetSymbols()},
       {{"--alphabet", "ascii"},
        DecodeUtf8(
            "!\"#$%&'()*+,-./"

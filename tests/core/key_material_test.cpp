@@ -100,5 +100,36 @@ TEST(KeyMaterial, CodeTableFollowsItsDraws) {
   EXPECT_NE(draw_from(5), draw_from(6));
 }
 
+// The symbols are written once, in the core; this holds them to what they are
+// said to be, group by group, without spelling them again.
+TEST(KeyMaterial, DefaultAlphabetIsSpaceDigitsLatinPolishAndMarksInOrder) {
+  const Text symbols = DefaultAlphabetSymbols();
+  ASSERT_EQ(symbols.size(), static_cast<std::size_t>(kSymbolRows));
+  Text latin;
+  for (char32_t c = U'0'; c <= U'9'; ++c) latin.push_back(c);
+  for (char32_t c = U'A'; c <= U'Z'; ++c) latin.push_back(c);
+  for (char32_t c = U'a'; c <= U'z'; ++c) latin.push_back(c);
+  EXPECT_EQ(symbols.substr(0, 1), U" ");
+  EXPECT_EQ(symbols.substr(1, latin.size()), latin);
+  // Nine small Polish letters, then their capitals in the same order (each a
+  // code point below its small letter: one, or 32 for the o with an acute).
+  const Text small = symbols.substr(63, 9);
+  const Text capital = symbols.substr(72, 9);
+  EXPECT_EQ(small.find_first_of(latin + U" "), Text::npos);
+  for (std::size_t i = 0; i < small.size(); ++i) {
+    EXPECT_GT(small[i], 0x7Fu) << i;
+    EXPECT_TRUE(capital[i] == small[i] - 1 || (small[i] == U'\u00F3' && capital[i] == U'\u00D3'))
+        << i;
+  }
+  for (const char32_t mark : symbols.substr(81)) {
+    EXPECT_TRUE(mark > U' ' && mark < 0x7F && latin.find(mark) == Text::npos)
+        << static_cast<std::uint32_t>(mark);
+  }
+  // Distinct, and a valid alphabet file as it stands.
+  const Expected<Alphabet> parsed = ParseAlphabetFile(EncodeUtf8(symbols));
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_EQ(*parsed, DefaultAlphabet());
+}
+
 }  // namespace
 }  // namespace homofon
