@@ -89,13 +89,13 @@ Expected<void> CheckKeyDirectoryForReading(const std::filesystem::path& director
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(directory, error);
   if (status.type() == std::filesystem::file_type::not_found) {
-    return Fail(ErrorKind::kMissing, "the key directory " + directory.string() +
+    return Fail(ErrorKind::kMissing, "the key directory " + PathToUtf8(directory) +
                                          " does not exist; homofon-cli keygen --key " +
-                                         directory.string() + " makes a key there");
+                                         PathToUtf8(directory) + " makes a key there");
   }
   if (error) {
     return Fail(ErrorKind::kSystem,
-                "cannot use the key directory " + directory.string() + ": " + error.message());
+                "cannot use the key directory " + PathToUtf8(directory) + ": " + error.message());
   }
   if (status.type() != std::filesystem::file_type::directory) return NotADirectory(directory);
   return {};

@@ -77,7 +77,7 @@ std::string LeftoverNote(const Leftover& leftover) {
 }
 
 Expected<void> JudgeKeyForUse(const std::filesystem::path& directory, const KeyReading& reading) {
-  const std::string where = directory.string();
+  const std::string where = PathToUtf8(directory);
   const std::vector<KeyProblem> refusals = CheckKeyFindings(directory, reading);
   if (!refusals.empty()) {
     for (const KeyProblem& problem : refusals) ReportError(problem.description);

@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "core/text/utf8_path.h"
+
 namespace homofon::platform {
 
 namespace {
@@ -37,8 +39,9 @@ void LockWait::Pause() {
         count % 1000 == 0 ? std::to_string(count / 1000) + (count == 1000 ? " second" : " seconds")
                           : std::to_string(count) + " milliseconds";
     throw std::system_error(std::make_error_code(std::errc::timed_out),
-                            "another keygen or build has been writing to " + directory_.string() +
-                                " for " + how_long + "; try again when it has finished");
+                            "another keygen or build has been writing to " +
+                                PathToUtf8(directory_) + " for " + how_long +
+                                "; try again when it has finished");
   }
   if (!told_ && waited >= kTellAfter) {
     told_ = true;

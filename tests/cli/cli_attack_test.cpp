@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/text/text.h"
+#include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
 
 namespace homofon::testing {
@@ -21,13 +22,13 @@ class CliAttackTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     key_ = new TemporaryDirectory;
-    ASSERT_EQ(RunCli({"keygen", "--key", key_->Path().string()}).exit_status, 0);
+    ASSERT_EQ(RunCli({"keygen", "--key", PathToUtf8(key_->Path())}).exit_status, 0);
     std::ifstream in(HOMOFON_HELD_OUT_DIR "/held-out-pl.txt", std::ios::binary);
     std::string line;
     for (int i = 0; i < 400 && std::getline(in, line); ++i) {
       if (i >= 380) plain_ += line + "\n";
     }
-    const CliRun encoded = RunCli({"encode", "--key", key_->Path().string()}, plain_);
+    const CliRun encoded = RunCli({"encode", "--key", PathToUtf8(key_->Path())}, plain_);
     ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
     enciphered_ = encoded.out;
   }
@@ -51,7 +52,7 @@ TEST_F(CliAttackTest, TheSameSeedGivesTheSameBytesWithAnyNumberOfThreads) {
   ASSERT_EQ(one.exit_status, 0) << one.err;
   TemporaryDirectory out;
   const CliRun two = RunCli({"attack", "--seed", "42", "--threads", "2", "--effort", "quick", "-o",
-                             (out / "reading.txt").string()},
+                             PathToUtf8(out / "reading.txt")},
                             enciphered_);
   ASSERT_EQ(two.exit_status, 0) << two.err;
   EXPECT_EQ(ReadBytes(out / "reading.txt"), one.out);
@@ -75,7 +76,7 @@ TEST_F(CliAttackTest, TheReadingHoldsTheCrib) {
   }
   ASSERT_GE(line.size(), 20u) << plain_;
   const std::string crib = line.substr(6, 12);
-  const CliRun encoded = RunCli({"encode", "--key", key_->Path().string()}, line + "\n");
+  const CliRun encoded = RunCli({"encode", "--key", PathToUtf8(key_->Path())}, line + "\n");
   ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
   const CliRun run = RunCli({"attack", "--crib", crib, "--effort", "quick"}, encoded.out);
   ASSERT_EQ(run.exit_status, 0) << run.err;
@@ -97,7 +98,7 @@ TEST_F(CliAttackTest, TheMappingIsNoKeyThatBuildWouldTake) {
   TemporaryDirectory scratch;
   WriteBytes(scratch / "mapping.txt", mapping.out);
   const CliRun build =
-      RunCli({"build", "--key", scratch.Path().string(), (scratch / "mapping.txt").string()});
+      RunCli({"build", "--key", PathToUtf8(scratch.Path()), PathToUtf8(scratch / "mapping.txt")});
   EXPECT_EQ(build.exit_status, 2) << build.err;
   EXPECT_FALSE(std::filesystem::exists(scratch / "AlfabetDLL.dll"));
 }

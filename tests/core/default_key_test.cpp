@@ -11,6 +11,7 @@
 #include "core/key/key_material.h"
 #include "core/key/key_text.h"
 #include "core/key/string_library.h"
+#include "core/text/utf8_path.h"
 
 namespace homofon {
 namespace {
@@ -27,7 +28,7 @@ Key ParseDefaultKey() {
   EXPECT_TRUE(in) << DefaultKeyFile();
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const Expected<Key> parsed = ParseKeyText(text);
-  EXPECT_TRUE(parsed.has_value()) << DefaultKeyFile().string() << ":"
+  EXPECT_TRUE(parsed.has_value()) << PathToUtf8(DefaultKeyFile()) << ":"
                                   << parsed.error().where.value_or(0) << ": "
                                   << parsed.error().message;
   return parsed.value_or(Key{});
