@@ -31,6 +31,7 @@
 #include "attack/scoring_model.h"
 #include "core/cipher/encoder.h"
 #include "core/key/key_material.h"
+#include "core/platform/seeded_random.h"
 #include "core/text/line_list.h"
 
 namespace {
@@ -49,18 +50,6 @@ std::string ReadAll(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// SplitMix64, for keys and places in the text that can be made again.
-struct Seeded {
-  std::uint64_t state;
-  std::uint32_t Below(std::uint32_t bound) {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    z ^= z >> 31;
-    return static_cast<std::uint32_t>(((z >> 32) * bound) >> 32);
-  }
-};
-
 // What a move costs at the least: the windows of four around every place of
 // two codes scored twice (before and after), with none of the search's
 // bookkeeping: no marks against scoring a window twice, no writes, no
@@ -78,7 +67,7 @@ double PlainLoopMovesPerSecond(const homofon::attack::CipherText& text,
       symbols.push_back(homofon::attack::kLineEnd);
     }
   }
-  Seeded seeded{1};
+  homofon::SeededRandom seeded(1);
   constexpr int kMoves = 2'000'000;
   std::uint64_t sum = 0;
   const std::clock_t started = std::clock();
@@ -161,7 +150,8 @@ int main(int argc, char** argv) {
       double busy = 0;
       int good = 0;
       for (int trial = 0; trial < trials; ++trial) {
-        Seeded seeded{static_cast<std::uint64_t>(length) * 1000 + trial};
+        // Keys and places in the text that can be made again.
+        homofon::SeededRandom seeded(static_cast<std::uint64_t>(length) * 1000 + trial);
         const homofon::CodeTable codes = homofon::DrawCodeTable(
             U"0123456789", [&](std::uint32_t bound) { return seeded.Below(bound); });
         // `length` characters of whole lines from a place drawn in the text.

@@ -13,6 +13,7 @@
 #include "attack/exact_log.h"
 #include "core/cipher/encoder.h"
 #include "core/key/key_material.h"
+#include "core/platform/seeded_random.h"
 #include "core/text/line_list.h"
 
 namespace homofon::attack {
@@ -119,11 +120,9 @@ TEST(AttackTest, ReadsHeldOutPolishUnderAFreshKey) {
     plain.Append(line);
     characters += line.size();
   }
-  std::uint64_t state = 20261215;
-  const CodeTable codes = DrawCodeTable(U"0123456789", [&](std::uint32_t bound) {
-    state = state * 6364136223846793005 + 1442695040888963407;
-    return static_cast<std::uint32_t>(((state >> 32) * bound) >> 32);
-  });
+  SeededRandom seeded(20261215);
+  const CodeTable codes =
+      DrawCodeTable(U"0123456789", [&seeded](std::uint32_t bound) { return seeded.Below(bound); });
   const Alphabet alphabet = DefaultAlphabet();
   Draw draw;
   MemoryLineList enciphered;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/key/key_material.h"
+#include "core/platform/seeded_random.h"
 
 namespace homofon {
 namespace {
@@ -67,11 +68,9 @@ TEST(KeyMaterial, AlphabetFileIsReadOrRefusedWithItsReason) {
 // draw that let a repeat through would show here.
 TEST(KeyMaterial, CodeTableHoldsDistinctCodesOfThreeGivenCharacters) {
   const Text characters = U"a\u0105b\u0107c\U0001F600d";
-  std::uint64_t state = 1;
-  const CodeTable table = DrawCodeTable(characters, [&state](std::uint32_t bound) {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<std::uint32_t>(((state >> 32) * bound) >> 32);
-  });
+  SeededRandom seeded(1);
+  const CodeTable table =
+      DrawCodeTable(characters, [&seeded](std::uint32_t bound) { return seeded.Below(bound); });
   std::set<Text> codes;
   for (int row = 1; row <= kSymbolRows; ++row) {
     for (int column = 1; column <= kCodeColumns; ++column) {
@@ -90,11 +89,9 @@ TEST(KeyMaterial, CodeTableHoldsDistinctCodesOfThreeGivenCharacters) {
 // draws another.
 TEST(KeyMaterial, CodeTableFollowsItsDraws) {
   const auto draw_from = [](std::uint64_t seed) {
-    std::uint64_t state = seed;
-    return DrawCodeTable(U"0123456789", [&state](std::uint32_t bound) {
-      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-      return static_cast<std::uint32_t>(((state >> 32) * bound) >> 32);
-    });
+    SeededRandom seeded(seed);
+    return DrawCodeTable(U"0123456789",
+                         [&seeded](std::uint32_t bound) { return seeded.Below(bound); });
   };
   EXPECT_EQ(draw_from(5), draw_from(5));
   EXPECT_NE(draw_from(5), draw_from(6));
