@@ -46,9 +46,10 @@
 
 #include "attack/attack.h"
 #include "attack/scoring_model.h"
-#include "cli/key_material.h"
 #include "core/cipher/decoder.h"
 #include "core/cipher/encoder.h"
+#include "core/key/key_material.h"
+#include "core/platform/seeded_random.h"
 #include "core/text/line_list.h"
 
 namespace {
@@ -68,17 +69,8 @@ std::string ReadAll(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// SplitMix64, for keys and places in the text that can be made again.
-struct Seeded {
-  std::uint64_t state;
-  std::uint32_t Below(std::uint32_t bound) {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EB;
-    z ^= z >> 31;
-    return static_cast<std::uint32_t>(((z >> 32) * bound) >> 32);
-  }
-};
+// Keys and places in the text that can be made again.
+using Seeded = homofon::SeededRandom;
 
 // What a move costs at the least: the windows of four around every place of
 // two codes scored twice (before and after), with none of the search's
@@ -149,11 +141,11 @@ std::vector<Text> HeldOutLines(const std::string& language) {
 
 // `plain` under a fresh key drawn from `seeded`, as UTF-8.
 std::string Encipher(const homofon::MemoryLineList& plain, Seeded& seeded) {
-  const homofon::CodeTable codes = homofon::cli::DrawCodeTable(
+  const homofon::CodeTable codes = homofon::DrawCodeTable(
       U"0123456789", [&](std::uint32_t bound) { return seeded.Below(bound); });
   homofon::Draw draw = homofon::Draw::Repeatable(1);
   homofon::MemoryLineList enciphered;
-  homofon::EncodeLines(homofon::cli::DefaultAlphabet(), codes, draw, plain, enciphered);
+  homofon::EncodeLines(homofon::DefaultAlphabet(), codes, draw, plain, enciphered);
   return homofon::EncodeUtf8(enciphered.ToText());
 }
 
@@ -161,7 +153,7 @@ std::string Encipher(const homofon::MemoryLineList& plain, Seeded& seeded) {
 // it found, as homofon-cli attack writes it.
 std::string ReadingOf(const std::string& cipher_bytes, const homofon::attack::AttackOutcome& outcome) {
   homofon::MemoryLineList read;
-  homofon::DecodeLines(homofon::cli::DefaultAlphabet(), outcome.code_table,
+  homofon::DecodeLines(homofon::DefaultAlphabet(), outcome.code_table,
                        homofon::MemoryLineList(homofon::DecodeUtf8(cipher_bytes).value()), read);
   return homofon::EncodeUtf8(read.ToText());
 }
@@ -198,7 +190,7 @@ int Strength(const Settings& settings) {
   std::printf(
       "# language\tcharacters\tmedian_right\ttrials_90\ttrials\tmedian_seconds\t"
       "moves_per_second\tmedian_cpu_seconds\n");
-  const homofon::Alphabet alphabet = homofon::cli::DefaultAlphabet();
+  const homofon::Alphabet alphabet = homofon::DefaultAlphabet();
   for (const std::string& language : settings.languages) {
     const attack::LanguageModel model = LoadModel(language);
     const std::vector<Text> lines = HeldOutLines(language);
@@ -214,7 +206,7 @@ int Strength(const Settings& settings) {
         Seeded seeded{static_cast<std::uint64_t>(length) * 1000 + trial};
         // Drawn in this order (key, then place) as ever, so that the figures
         // stay comparable from one version to the next.
-        const homofon::CodeTable codes = homofon::cli::DrawCodeTable(
+        const homofon::CodeTable codes = homofon::DrawCodeTable(
             U"0123456789", [&](std::uint32_t bound) { return seeded.Below(bound); });
         const homofon::MemoryLineList plain =
             TakeLines(lines, static_cast<std::size_t>(length), seeded);
@@ -368,7 +360,7 @@ const char* ReasonName(attack::Reason reason) {
 }
 
 int Verdict(const Settings& settings) {
-  const homofon::Alphabet alphabet = homofon::cli::DefaultAlphabet();
+  const homofon::Alphabet alphabet = homofon::DefaultAlphabet();
   std::map<std::string, attack::LanguageModel> models;
   std::map<std::string, std::vector<Text>> held_out;
   for (const std::string language : {"pl", "en"}) {
@@ -462,7 +454,7 @@ int Verdict(const Settings& settings) {
 }
 
 int Time(const Settings& settings) {
-  const homofon::Alphabet alphabet = homofon::cli::DefaultAlphabet();
+  const homofon::Alphabet alphabet = homofon::DefaultAlphabet();
   const attack::LanguageModel model = LoadModel("pl");
   const std::vector<Text> lines = HeldOutLines("pl");
   Seeded seeded{4242};

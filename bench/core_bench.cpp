@@ -195,7 +195,7 @@ std::filesystem::path CliInput(const std::string& bytes, const char* name) {
 void RunCli(const char* command, const std::filesystem::path& input) {
   const std::string program = std::string(HOMOFON_BIN_DIR) + "/homofon-cli";
   std::vector<std::string> args{program, command,         "--quiet",
-                                "--key", HOMOFON_BIN_DIR, input.string()};
+                                "--key", HOMOFON_BIN_DIR, input.native()};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

@@ -3,16 +3,14 @@
 
 #include <cstdint>
 #include <iterator>
-#include <string_view>
+
+#include "core/key/key_material.h"
 
 namespace homofon::bench {
 
 Text GeneratePlainText(std::size_t size, std::size_t line_length) {
   // The default alphabet, in row order, and characters that it leaves out.
-  static constexpr std::u32string_view kSymbols =
-      U" 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-      U"\u0105\u0107\u0119\u0142\u0144\u00F3\u015B\u017A\u017C"
-      U"\u0104\u0106\u0118\u0141\u0143\u00D3\u015A\u0179\u017B.,;:!?-()\"'/@";
+  const Text symbols = DefaultAlphabetSymbols();
   static constexpr char32_t kOthers[] = {U'\u00E9', U'\u00FC', U'#', U'\t'};
   std::uint64_t state = 0x5EED;
   auto next = [&state] {
@@ -25,7 +23,7 @@ Text GeneratePlainText(std::size_t size, std::size_t line_length) {
     const std::size_t length = line_length != 0 ? line_length : 40 + next() % 80;
     for (std::size_t i = 0; i < length; ++i) {
       const std::uint32_t pick = next() % 100;
-      text.push_back(pick < 70   ? kSymbols[next() % kSymbols.size()]
+      text.push_back(pick < 70   ? symbols[next() % symbols.size()]
                      : pick < 85 ? U' '
                                  : kOthers[next() % std::size(kOthers)]);
     }

@@ -9,6 +9,7 @@
 #include "cli/command_support.h"
 #include "cli/key_material.h"
 #include "cli/key_trust.h"
+#include "core/key/key_material.h"
 #include "core/key/key_text.h"
 #include "core/platform/library_access.h"
 #include "core/text/utf8_path.h"

@@ -10,6 +10,7 @@
 #include "core/key/key.h"
 #include "core/key/key_store.h"
 #include "core/key/key_text.h"
+#include "core/text/utf8_path.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -20,13 +21,13 @@ int main(int argc, char** argv) {
   std::ifstream in(key_file, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (!in && !in.eof()) {
-    std::cerr << key_file.string() << ": cannot be read\n";
+    std::cerr << homofon::PathToUtf8(key_file) << ": cannot be read\n";
     return 1;
   }
   const homofon::Expected<homofon::Key> parsed = homofon::ParseKeyText(text);
   if (!parsed) {
-    std::cerr << key_file.string() << ":" << *parsed.error().where << ": " << parsed.error().message
-              << "\n";
+    std::cerr << homofon::PathToUtf8(key_file) << ":" << *parsed.error().where << ": "
+              << parsed.error().message << "\n";
     return 1;
   }
   // The libraries are installed beside the programs, which only read them.

@@ -7,7 +7,9 @@
 # its white-box tests, or from a public header of the core, where every user
 # of the core would see it; when the core or homofon-cli includes the
 # windows' own rules (window_rules/); when the core includes the attack
-# (attack/), which is built on it; when anything but the benchmarks
+# (attack/), which is built on it; when anything outside the attack and its
+# tests includes the attack's own headers (the exact logarithm, and what builds
+# a model at build time); when anything but the benchmarks
 # includes a header of bench/; or when a system header is included outside
 # the core's platform layer by the core, homofon-cli, the attack or the keys.
 # Run as: cmake -DSOURCE_DIR=<project> -P include_boundaries.cmake
@@ -52,6 +54,10 @@ find_includes("window_rules/" ${no_window_rules})
 
 file(GLOB_RECURSE core_sources LIST_DIRECTORIES false ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp)
 find_includes("attack/" ${core_sources})
+
+set(beside_the_attack ${outside})
+list(FILTER beside_the_attack EXCLUDE REGEX "/attack/")
+find_includes("attack/(exact_log|model_training|text_folding)\\.h" ${beside_the_attack})
 
 # The system's own headers: only the core's platform layer includes them,
 # so that the cipher, the key, the attack and homofon-cli (its Windows entry

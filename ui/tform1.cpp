@@ -2,7 +2,9 @@
 #include "ui/tform1.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMoveEvent>
+#include <QPushButton>
 #include <QTextDocument>
 #include <utility>
 
@@ -11,18 +13,18 @@
 #include "ui/keyboard_rules.h"
 #include "ui/memo_lines.h"
 #include "ui_tform1.h"
+#include "window_rules/window_layout.h"
 
 namespace homofon {
 
 namespace {
 
-constexpr QPoint kDesignedPlace(184, 115);
-// Frame and title bar included.
-constexpr QSize kOuterSize(870, 500);
-// The layout's character height: 8 points at the 96 pixels per inch it was
-// made for. Its places and sizes are pixels, so the text is too, whatever the
-// display says a point is.
-constexpr int kFontPixels = 11;
+constexpr QRect kDesignedWindow(kWindowLayout.window.left, kWindowLayout.window.top,
+                                kWindowLayout.window.width, kWindowLayout.window.height);
+
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The override cursor is a stack; popping it on every way out, failures
 // included, leaves no busy cursor behind a failed command.
@@ -54,16 +56,29 @@ TForm1::TForm1(std::filesystem::path library_directory, Command encode, Command 
   Button1 = form.Button1;
   Button2 = form.Button2;
 
+  setWindowTitle(FromUtf8(kWindowLayout.caption));
   // The layout's face is seldom installed off Windows; the system's sans-serif
-  // takes its place.
+  // takes its place. The places and sizes are pixels, so the text is too,
+  // whatever the display says a point is.
   QFont face = font();
+  face.setFamilies({FromUtf8(kWindowLayout.face)});
   face.setStyleHint(QFont::SansSerif);
-  face.setPixelSize(kFontPixels);
+  face.setPixelSize(kWindowLayout.font_pixels);
   setFont(face);
-  // A caption is sized to its text; a wider face than the layout's widens it.
-  for (QLabel* label : {Label1, Label2, Label3}) {
-    label->resize(label->size().expandedTo(label->sizeHint()));
+  for (const ControlLayout& design : kWindowLayout.controls) {
+    auto* control = form.Client->findChild<QWidget*>(FromUtf8(design.name));
+    control->setGeometry(design.place.left, design.place.top, design.place.width,
+                         design.place.height);
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+      label->setText(FromUtf8(design.caption));
+      // A caption is sized to its text; a wider face than the layout's widens it.
+      label->resize(label->size().expandedTo(label->sizeHint()));
+    } else if (auto* button = qobject_cast<QPushButton*>(control)) {
+      button->setText(FromUtf8(design.caption));
+    }
   }
+  // A smaller window scrolls the page of controls rather than squeezing it.
+  form.Client->setMinimumSize(kWindowLayout.ClientWidth(), kWindowLayout.ClientHeight());
 
   auto* keyboard_rules = new KeyboardRules(this);
   for (QWidget* control : std::initializer_list<QWidget*>{Memo1, Memo2, Memo3, Button1, Button2}) {
@@ -74,7 +89,8 @@ TForm1::TForm1(std::filesystem::path library_directory, Command encode, Command 
   connect(Button2, &QPushButton::clicked, this,
           [this] { Application::Guard([this] { Button2Click(); }); });
 
-  move(kDesignedPlace);
+  resize(kDesignedWindow.size());
+  move(kDesignedWindow.topLeft());
   Memo1->setFocus();
 }
 
@@ -110,7 +126,7 @@ void TForm1::moveEvent(QMoveEvent* event) {
 void TForm1::FitOuterSize() {
   const QSize frame = frameGeometry().size() - geometry().size();
   if (frame.isNull()) return;
-  resize(kOuterSize - frame);
+  resize(kDesignedWindow.size() - frame);
   outer_size_fitted_ = true;
 }
 

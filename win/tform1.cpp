@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "core/cipher/commands.h"
 #include "win/edit_lines.h"
 #include "win/error_box.h"
+#include "window_rules/window_layout.h"
 
 namespace homofon {
 
@@ -16,11 +19,7 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"TForm1";
 // The layout is made for this many pixels per inch.
-constexpr int kDesignedDpi = 96;
-
-// The window's place on the screen and its outer size, frame and title bar
-// included, as CreateWindowEx takes them.
-constexpr RECT kDesignedWindow = {184, 115, 184 + 870, 115 + 500};
+constexpr int kDesignedDpi = kWindowLayout.dpi;
 
 // The areas do not wrap: a line stays one row, as wide as it is, and the
 // horizontal bar scrolls across it. Wrapping one long unbroken line costs the
@@ -33,12 +32,11 @@ constexpr DWORD kMemoStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | W
 constexpr DWORD kLabelStyle = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
 constexpr DWORD kButtonStyle = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
+// What this window adds to a control of the layout.
 struct ControlDesign {
   HWND TForm1::*handle;
   int id;
   const wchar_t* class_name;
-  const wchar_t* caption;
-  RECT place;  // left, top, right, bottom within the client area, at 96 dpi
   DWORD style;
   DWORD extended_style;
 };
@@ -49,33 +47,24 @@ constexpr int kLabel1 = 1, kLabel2 = 2, kLabel3 = 3;
 constexpr int kMemo1 = 11, kMemo2 = 12, kMemo3 = 13;
 constexpr int kButton1 = 21, kButton2 = 22;
 
-RECT Place(int left, int top, int width, int height) {
-  return {left, top, left + width, top + height};
-}
+// The layout's texts are UTF-8; the system's calls take UTF-16.
+std::wstring Wide(std::string_view utf8) { return ToEditText(DecodeUtf8(utf8).value()); }
 
 }  // namespace
 
 // Defined here rather than in the anonymous namespace: it names the
-// window's private members.
+// window's private members. Entry i goes with control i of the layout.
 struct TForm1Layout {
-  static std::array<ControlDesign, 8> Controls() {
+  static std::array<ControlDesign, kWindowLayout.controls.size()> Controls() {
     return {{
-        {&TForm1::label1_, kLabel1, L"STATIC", L"Tekst do wpisania", Place(24, 16, 86, 13),
-         kLabelStyle, 0},
-        {&TForm1::label2_, kLabel2, L"STATIC", L"Tekst Zakodowany", Place(336, 24, 92, 13),
-         kLabelStyle, 0},
-        {&TForm1::label3_, kLabel3, L"STATIC", L"Tekst Odkodowany", Place(192, 256, 93, 13),
-         kLabelStyle, 0},
-        {&TForm1::memo1_, kMemo1, L"EDIT", L"", Place(8, 40, 241, 209), kMemoStyle,
-         WS_EX_CLIENTEDGE},
-        {&TForm1::memo2_, kMemo2, L"EDIT", L"", Place(328, 40, 265, 209), kMemoStyle,
-         WS_EX_CLIENTEDGE},
-        {&TForm1::memo3_, kMemo3, L"EDIT", L"", Place(136, 272, 329, 193), kMemoStyle,
-         WS_EX_CLIENTEDGE},
-        {&TForm1::button1_, kButton1, L"BUTTON", L"Koduj", Place(496, 280, 105, 25), kButtonStyle,
-         0},
-        {&TForm1::button2_, kButton2, L"BUTTON", L"Dekoduj", Place(496, 312, 105, 25), kButtonStyle,
-         0},
+        {&TForm1::label1_, kLabel1, L"STATIC", kLabelStyle, 0},
+        {&TForm1::label2_, kLabel2, L"STATIC", kLabelStyle, 0},
+        {&TForm1::label3_, kLabel3, L"STATIC", kLabelStyle, 0},
+        {&TForm1::memo1_, kMemo1, L"EDIT", kMemoStyle, WS_EX_CLIENTEDGE},
+        {&TForm1::memo2_, kMemo2, L"EDIT", kMemoStyle, WS_EX_CLIENTEDGE},
+        {&TForm1::memo3_, kMemo3, L"EDIT", kMemoStyle, WS_EX_CLIENTEDGE},
+        {&TForm1::button1_, kButton1, L"BUTTON", kButtonStyle, 0},
+        {&TForm1::button2_, kButton2, L"BUTTON", kButtonStyle, 0},
     }};
   }
 };
@@ -135,15 +124,15 @@ TForm1::TForm1(HINSTANCE instance, std::filesystem::path library_directory, Comm
       state_(std::make_unique<CipherState>()),
       dpi_(ScreenDpi()) {
   RegisterWindowClass(instance_, WindowProcedure);
-  // "MS Sans Serif", 8 points: 11 pixels at 96 dpi.
-  font_ = CreateFontW(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+  font_ = CreateFontW(-MulDiv(kWindowLayout.font_points, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE,
+                      FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, Wide(kWindowLayout.face).c_str());
   const auto scale = [this](LONG value) { return MulDiv(value, dpi_, kDesignedDpi); };
-  window_ = CreateWindowExW(
-      0, kClassName, L"Form1", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, scale(kDesignedWindow.left),
-      scale(kDesignedWindow.top), scale(kDesignedWindow.right - kDesignedWindow.left),
-      scale(kDesignedWindow.bottom - kDesignedWindow.top), nullptr, nullptr, instance_, this);
+  const LayoutRect& designed = kWindowLayout.window;
+  window_ = CreateWindowExW(0, kClassName, Wide(kWindowLayout.caption).c_str(),
+                            WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, scale(designed.left),
+                            scale(designed.top), scale(designed.width), scale(designed.height),
+                            nullptr, nullptr, instance_, this);
   if (!window_) {
     if (font_) DeleteObject(font_);
     ThrowLastError("CreateWindowEx");
@@ -171,11 +160,15 @@ TForm1::~TForm1() {
 
 void TForm1::CreateControls() {
   const auto scale = [this](LONG value) { return MulDiv(value, dpi_, kDesignedDpi); };
-  for (const ControlDesign& design : TForm1Layout::Controls()) {
-    RECT place = {scale(design.place.left), scale(design.place.top), scale(design.place.right),
-                  scale(design.place.bottom)};
+  const auto designs = TForm1Layout::Controls();
+  for (std::size_t i = 0; i < designs.size(); ++i) {
+    const ControlDesign& design = designs[i];
+    const ControlLayout& layout = kWindowLayout.controls[i];
+    const std::wstring caption = Wide(layout.caption);
+    RECT place = {scale(layout.place.left), scale(layout.place.top), scale(layout.place.Right()),
+                  scale(layout.place.Bottom())};
     HWND control = CreateWindowExW(
-        design.extended_style, design.class_name, design.caption, design.style, place.left,
+        design.extended_style, design.class_name, caption.c_str(), design.style, place.left,
         place.top, place.right - place.left, place.bottom - place.top, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)), instance_, nullptr);
     if (!control) ThrowLastError("CreateWindowEx");
@@ -187,7 +180,7 @@ void TForm1::CreateControls() {
       HDC context = GetDC(control);
       HGDIOBJ previous = SelectObject(context, font_);
       SIZE text{};
-      GetTextExtentPoint32W(context, design.caption, lstrlenW(design.caption), &text);
+      GetTextExtentPoint32W(context, caption.c_str(), static_cast<int>(caption.size()), &text);
       SelectObject(context, previous);
       ReleaseDC(control, context);
       place.right = std::max(place.right, place.left + text.cx);

@@ -118,7 +118,7 @@ std::vector<KeyProblem> CheckKeyFindings(const std::filesystem::path& directory,
                                          const KeyReading& reading) {
   const KeyFindings& findings = reading.findings;
   std::vector<KeyProblem> problems;
-  const std::string where = directory.string();
+  const std::string where = PathToUtf8(directory);
   const std::string alphabet_file = std::string(kAlphabetLibraryName);
   const std::string code_file = std::string(kCodeLibraryName);
   for (const auto& [name, finding] : {std::pair{kAlphabetLibraryName, &findings.alphabet},
@@ -184,7 +184,7 @@ std::vector<std::string> NoteKeyFindings(const std::filesystem::path& directory,
   const bool codes_hold_alphabet = CodesHoldAlphabet(findings.code_table);
   // Both together are a problem, named by CheckKeyFindings.
   if (alphabet_holds_codes == codes_hold_alphabet) return {};
-  const std::string where = directory.string();
+  const std::string where = PathToUtf8(directory);
   if (alphabet_holds_codes) {
     return {"in " + where + ", " + AlphabetHoldsCodesText(findings.alphabet) +
             "; only strings 1 to " + std::to_string(kSymbolRows) + " are read"};

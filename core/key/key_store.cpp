@@ -106,7 +106,7 @@ bool Exists(const fs::path& file) {
   std::error_code error;
   const fs::file_status status = fs::symlink_status(file, error);
   if (status.type() == fs::file_type::not_found) return false;
-  if (error) throw std::system_error(error, "cannot look at " + file.string());
+  if (error) throw std::system_error(error, "cannot look at " + PathToUtf8(file));
   return true;
 }
 
@@ -201,10 +201,10 @@ Expected<void> WritePair(const fs::path& directory, const Key& key, const KeyWri
     if (fs::create_directories(directory, error)) {
       fs::permissions(directory, fs::perms::owner_all, error);
     }
-    if (error) throw std::system_error(error, "cannot make the directory " + directory.string());
+    if (error) throw std::system_error(error, "cannot make the directory " + PathToUtf8(directory));
     if (!fs::is_directory(directory, error)) {
       throw std::system_error(std::make_error_code(std::errc::not_a_directory),
-                              "cannot write into " + directory.string());
+                              "cannot write into " + PathToUtf8(directory));
     }
     const platform::DirectoryLock lock =
         platform::DirectoryLock::Acquire(directory, options.wait.limit, options.wait.waiting);
@@ -298,7 +298,7 @@ std::vector<Leftover> FindLeftovers(const fs::path& directory) {
   std::vector<Leftover> found;
   std::error_code error;
   for (fs::directory_iterator it(directory, error), end; !error && it != end; it.increment(error)) {
-    const std::string_view library = TemporaryOf(it->path().filename().string());
+    const std::string_view library = TemporaryOf(PathToUtf8(it->path().filename()));
     if (library.empty()) continue;
     Leftover leftover;
     leftover.file = it->path();

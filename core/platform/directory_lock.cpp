@@ -7,6 +7,8 @@
 #include <thread>
 #include <utility>
 
+#include "core/text/utf8_path.h"
+
 namespace homofon::platform {
 
 namespace {
@@ -35,7 +37,7 @@ void LockWait::Pause() {
     const std::string how_long =
         count % 1000 == 0 ? std::to_string(count / 1000) + (count == 1000 ? " second" : " seconds")
                           : std::to_string(count) + " milliseconds";
-    throw LockWaitOver("another keygen or build has been writing to " + directory_.string() +
+    throw LockWaitOver("another keygen or build has been writing to " + PathToUtf8(directory_) +
                        " for " + how_long + "; try again when it has finished");
   }
   if (!told_ && waited >= kTellAfter) {

@@ -18,9 +18,10 @@
 #include "attack/attack.h"
 #include "attack/exact_log.h"
 #include "attack/model_file.h"
-#include "cli/key_material.h"
 #include "core/cipher/decoder.h"
 #include "core/cipher/encoder.h"
+#include "core/key/key_material.h"
+#include "core/platform/seeded_random.h"
 #include "core/text/line_list.h"
 #include "core/text/utf8_path.h"
 #include "tests/support/hostile_files.h"
@@ -54,7 +55,7 @@ TEST(LanguageModelTest, TheBuiltModelsReadBackAndADamagedOneIsRefused) {
     EXPECT_EQ(model.language, language);
     EXPECT_EQ(model.characters.size(), static_cast<std::size_t>(kSymbolRows));
     // Real text costs a few bits per character: more means a broken table.
-    const double expected = ScoringModel(model, cli::DefaultAlphabet()).ExpectedBitsPerCharacter();
+    const double expected = ScoringModel(model, DefaultAlphabet()).ExpectedBitsPerCharacter();
     EXPECT_GT(expected, 1.5) << language;
     EXPECT_LT(expected, 5.0) << language;
     EXPECT_EQ(SerializeModel(model), ReadAll(HOMOFON_BIN_DIR "/" + ModelFileName(language)));
@@ -260,14 +261,12 @@ struct Enciphered {
 };
 
 Enciphered Encipher(const MemoryLineList& plain, std::uint64_t seed) {
-  std::uint64_t state = seed;
-  const CodeTable codes = cli::DrawCodeTable(U"0123456789", [&](std::uint32_t bound) {
-    state = state * 6364136223846793005 + 1442695040888963407;
-    return static_cast<std::uint32_t>(((state >> 32) * bound) >> 32);
-  });
+  SeededRandom seeded(seed);
+  const CodeTable codes =
+      DrawCodeTable(U"0123456789", [&seeded](std::uint32_t bound) { return seeded.Below(bound); });
   Draw draw = Draw::Repeatable(1);
   Enciphered enciphered;
-  EncodeLines(cli::DefaultAlphabet(), codes, draw, plain, enciphered.lines);
+  EncodeLines(DefaultAlphabet(), codes, draw, plain, enciphered.lines);
   CipherReading cipher = ReadCipherText({EncodeUtf8(enciphered.lines.ToText())});
   EXPECT_EQ(cipher.fault, CipherFault::kNone);
   enciphered.text = std::move(cipher.text);
@@ -277,7 +276,7 @@ Enciphered Encipher(const MemoryLineList& plain, std::uint64_t seed) {
 // The attack's reading of the whole text: decoded with the key it found.
 Text ReadingOf(const Enciphered& enciphered, const AttackOutcome& outcome) {
   MemoryLineList read;
-  DecodeLines(cli::DefaultAlphabet(), outcome.code_table, enciphered.lines, read);
+  DecodeLines(DefaultAlphabet(), outcome.code_table, enciphered.lines, read);
   return read.ToText();
 }
 
@@ -325,7 +324,7 @@ TEST(AttackTest, ReadsHeldOutPolishUnderAFreshKey) {
   options.threads = 2;
   const Enciphered enciphered = Encipher(plain, 20261215);
   const Expected<AttackOutcome> outcome =
-      RunAttack(enciphered.text, LoadModel("pl"), cli::DefaultAlphabet(), options);
+      RunAttack(enciphered.text, LoadModel("pl"), DefaultAlphabet(), options);
   ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
   const Text reading = ReadingOf(enciphered, *outcome);
   ASSERT_EQ(reading.size(), plain.ToText().size());
@@ -345,7 +344,7 @@ TEST(AttackTest, ACribAfterTheSearchedGroupsIsFoundAndHeld) {
   options.crib = crib;
   const Enciphered enciphered = Encipher(plain, 5);
   const Expected<AttackOutcome> outcome =
-      RunAttack(enciphered.text, LoadModel("pl"), cli::DefaultAlphabet(), options);
+      RunAttack(enciphered.text, LoadModel("pl"), DefaultAlphabet(), options);
   ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
   EXPECT_TRUE(outcome->search.crib_placed);
   EXPECT_NE(ReadingOf(enciphered, *outcome).find(crib), Text::npos);
@@ -385,7 +384,7 @@ TEST(AttackTest, ThreadsThatCannotStartAndMemoryThatRunsOutAreErrors) {
     options.seams.run_started = [&](unsigned run) {
       if (static_cast<int>(run) == c.run_out_at_run) throw std::bad_alloc();
     };
-    const Expected<AttackOutcome> outcome = RunAttack(text, model, cli::DefaultAlphabet(), options);
+    const Expected<AttackOutcome> outcome = RunAttack(text, model, DefaultAlphabet(), options);
     ASSERT_FALSE(outcome.has_value()) << c.name;
     EXPECT_EQ(outcome.error().kind, ErrorKind::kSystem) << c.name;
     EXPECT_NE(outcome.error().message.find(c.message), std::string::npos)
@@ -443,7 +442,7 @@ TEST(AttackTest, TheVerdictAgreesWithWhatWasRead) {
     options.threads = 2;
     const Enciphered enciphered = Encipher(c.plain, 3);
     const Expected<AttackOutcome> outcome =
-        RunAttack(enciphered.text, LoadModel(c.language), cli::DefaultAlphabet(), options);
+        RunAttack(enciphered.text, LoadModel(c.language), DefaultAlphabet(), options);
     ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
     if (c.prose) {
       ASSERT_GE(ShareRight(c.plain, enciphered, *outcome), 0.9) << c.name;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/text/text.h"
+#include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
 
 namespace homofon::testing {
@@ -22,13 +23,13 @@ class CliAttackTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     key_ = new TemporaryDirectory;
-    ASSERT_EQ(RunCli({"keygen", "--key", key_->Path().string()}).exit_status, 0);
+    ASSERT_EQ(RunCli({"keygen", "--key", PathToUtf8(key_->Path())}).exit_status, 0);
     std::ifstream in(HOMOFON_HELD_OUT_DIR "/held-out-pl.txt", std::ios::binary);
     std::string line;
     for (int i = 0; i < 400 && std::getline(in, line); ++i) {
       if (i >= 380) plain_ += line + "\n";
     }
-    const CliRun encoded = RunCli({"encode", "--key", key_->Path().string()}, plain_);
+    const CliRun encoded = RunCli({"encode", "--key", PathToUtf8(key_->Path())}, plain_);
     ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
     enciphered_ = encoded.out;
   }
@@ -52,7 +53,7 @@ TEST_F(CliAttackTest, TheSameSeedGivesTheSameBytesWithAnyNumberOfThreads) {
   ASSERT_EQ(one.exit_status, 0) << one.err;
   TemporaryDirectory out;
   const CliRun two = RunCli({"attack", "--seed", "42", "--threads", "2", "--effort", "quick", "-o",
-                             (out / "reading.txt").string()},
+                             PathToUtf8(out / "reading.txt")},
                             enciphered_);
   ASSERT_EQ(two.exit_status, 0) << two.err;
   EXPECT_EQ(ReadBytes(out / "reading.txt"), one.out);
@@ -76,7 +77,7 @@ TEST_F(CliAttackTest, TheReadingHoldsTheCrib) {
   }
   ASSERT_GE(line.size(), 20u) << plain_;
   const std::string crib = line.substr(6, 12);
-  const CliRun encoded = RunCli({"encode", "--key", key_->Path().string()}, line + "\n");
+  const CliRun encoded = RunCli({"encode", "--key", PathToUtf8(key_->Path())}, line + "\n");
   ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
   const CliRun run = RunCli({"attack", "--crib", crib, "--effort", "quick"}, encoded.out);
   ASSERT_EQ(run.exit_status, 0) << run.err;
@@ -98,7 +99,7 @@ TEST_F(CliAttackTest, TheMappingIsNoKeyThatBuildWouldTake) {
   TemporaryDirectory scratch;
   WriteBytes(scratch / "mapping.txt", mapping.out);
   const CliRun build =
-      RunCli({"build", "--key", scratch.Path().string(), (scratch / "mapping.txt").string()});
+      RunCli({"build", "--key", PathToUtf8(scratch.Path()), PathToUtf8(scratch / "mapping.txt")});
   EXPECT_EQ(build.exit_status, 2) << build.err;
   EXPECT_FALSE(std::filesystem::exists(scratch / "AlfabetDLL.dll"));
 }
@@ -107,7 +108,7 @@ TEST_F(CliAttackTest, TheMappingIsNoKeyThatBuildWouldTake) {
 // holds: the whole is read with the key found, line for line and group for
 // symbol, the last code too.
 TEST_F(CliAttackTest, TheWholeOfALongTextIsReadWithTheKeyFound) {
-  const std::string key = key_->Path().string();
+  const std::string key = PathToUtf8(key_->Path());
   std::string last;
   for (const char* symbol : {"@", "/", "Q", "X", "Z", "9"}) {
     if (plain_.find(symbol) != std::string::npos) continue;
@@ -123,7 +124,7 @@ TEST_F(CliAttackTest, TheWholeOfALongTextIsReadWithTheKeyFound) {
   const TemporaryDirectory work;
   WriteBytes(work / "long.enc", text);
   const CliRun run =
-      RunCli({"attack", "--effort", "quick", "--seed", "3", (work / "long.enc").string()});
+      RunCli({"attack", "--effort", "quick", "--seed", "3", PathToUtf8(work / "long.enc")});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   std::istringstream in(text);
   std::istringstream out(run.out);
@@ -152,11 +153,11 @@ TEST_F(CliAttackTest, AttackFromAPipeReadsAsFromAFile) {
   const std::vector<std::string> options = {"--effort", "quick", "--seed", "5", "-q"};
   std::vector<std::string> from_file = {"attack"};
   from_file.insert(from_file.end(), options.begin(), options.end());
-  from_file.push_back((work / "text.enc").string());
+  from_file.push_back(PathToUtf8(work / "text.enc"));
   const CliRun file = RunCli(from_file);
   ASSERT_EQ(file.exit_status, 0) << file.err;
   std::string command =
-      "cat '" + (work / "text.enc").string() + "' | '" + CliPath().string() + "' attack";
+      "cat '" + PathToUtf8(work / "text.enc") + "' | '" + PathToUtf8(CliPath()) + "' attack";
   for (const std::string& option : options) command += " " + option;
   const CliRun pipe = RunProgram("/bin/sh", {"-c", command});
   ASSERT_EQ(pipe.exit_status, 0) << pipe.err;
@@ -187,8 +188,8 @@ TEST_F(CliAttackTest, ThreadsTheSystemWillNotGiveAreAnErrorAndOutIsKept) {
   // Each thread's stack takes megabytes of address space; a thousand of
   // them cannot fit in 200 MB.
   const CliRun run = RunProgram(prlimit,
-                                {"--as=200000000", CliPath().string(), "attack", "--threads",
-                                 "1024", "--effort", "2s", "-o", (out / "out.txt").string()},
+                                {"--as=200000000", PathToUtf8(CliPath()), "attack", "--threads",
+                                 "1024", "--effort", "2s", "-o", PathToUtf8(out / "out.txt")},
                                 enciphered_);
   EXPECT_EQ(run.exit_status, 1) << run.err;
   EXPECT_TRUE(run.err.starts_with("homofon-cli: ")) << run.err;

@@ -7,6 +7,7 @@
 
 #include "core/cipher/commands.h"
 #include "core/text/line_list.h"
+#include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
 
 namespace homofon::testing {
@@ -19,7 +20,8 @@ class CliCipherTest : public ::testing::Test {
   // Over printable ASCII, so a space is a character the key leaves out.
   static void SetUpTestSuite() {
     key_ = new TemporaryDirectory;
-    const CliRun keygen = RunCli({"keygen", "--alphabet", "ascii", "--key", key_->Path().string()});
+    const CliRun keygen =
+        RunCli({"keygen", "--alphabet", "ascii", "--key", PathToUtf8(key_->Path())});
     ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
   }
   static void TearDownTestSuite() {
@@ -28,10 +30,10 @@ class CliCipherTest : public ::testing::Test {
   }
 
   static CliRun Encode(std::string_view input) {
-    return RunCli({"encode", "--quiet", "--key", key_->Path().string()}, input);
+    return RunCli({"encode", "--quiet", "--key", PathToUtf8(key_->Path())}, input);
   }
   static CliRun Decode(std::string_view input) {
-    return RunCli({"decode", "--key", key_->Path().string()}, input);
+    return RunCli({"decode", "--key", PathToUtf8(key_->Path())}, input);
   }
 
   static TemporaryDirectory* key_;
@@ -122,9 +124,9 @@ TEST_F(CliCipherTest, WorksWithAnAlphabetBeyondAscii) {
   for (char c = '!'; c <= 't'; ++c) alphabet += c;
   alphabet += "ąćęłńóśźż \n";  // 84 + 10 symbols; the final line break is not one
   WriteBytes(work / "alphabet.txt", alphabet);
-  const std::string key = (work / "key").string();
+  const std::string key = PathToUtf8(work / "key");
   ASSERT_EQ(
-      RunCli({"keygen", "--key", key, "--alphabet", (work / "alphabet.txt").string()}).exit_status,
+      RunCli({"keygen", "--key", key, "--alphabet", PathToUtf8(work / "alphabet.txt")}).exit_status,
       0);
   const CliRun encoded = RunCli({"encode", "--key", key}, "zażółć gęślą\n");
   ASSERT_EQ(encoded.exit_status, 0) << encoded.err;

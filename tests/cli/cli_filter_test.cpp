@@ -71,7 +71,7 @@ class CliFilterTest : public ::testing::Test {
     WriteTestKey(key_dir_.Path(), key_, fs::perms::owner_read | fs::perms::owner_write);
   }
 
-  std::string Key() const { return key_dir_.Path().string(); }
+  std::string Key() const { return PathToUtf8(key_dir_.Path()); }
   fs::path Write(const std::string& name, std::string_view bytes) {
     WriteBytes(work_ / name, bytes);
     return work_ / name;
@@ -87,8 +87,8 @@ TEST_F(CliFilterTest, FilesAreReadInTurnEachATextOfItsOwnWithTheDrawsRunningOn) 
   const std::string second = "second file\n";
   const fs::path out = work_ / "out.enc";
   const InProcessRun run =
-      RunInProcess({"encode", "--quiet", "--key", Key(), Write("a.txt", first).string(),
-                    Write("b.txt", second).string(), "-o", out.string()});
+      RunInProcess({"encode", "--quiet", "--key", Key(), PathToUtf8(Write("a.txt", first)),
+                    PathToUtf8(Write("b.txt", second)), "-o", PathToUtf8(out)});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
 
@@ -108,9 +108,9 @@ TEST_F(CliFilterTest, FilesAreReadInTurnEachATextOfItsOwnWithTheDrawsRunningOn) 
   EXPECT_EQ(lengths, expected_lengths);
 
   const fs::path decoded = work_ / "out.txt";
-  ASSERT_EQ(
-      RunInProcess({"decode", "--key", Key(), out.string(), "-o", decoded.string()}).exit_status,
-      0);
+  ASSERT_EQ(RunInProcess({"decode", "--key", Key(), PathToUtf8(out), "-o", PathToUtf8(decoded)})
+                .exit_status,
+            0);
   EXPECT_EQ(ReadBytes(decoded), "Hello\nlastlinewithoutabreak\nsecondfile\n");
 }
 
@@ -121,9 +121,9 @@ TEST_F(CliFilterTest, AFailedRunLeavesOutAsItWasAndNoFileBesideIt) {
     int exit_status;
     std::string message;
   };
-  const std::string good = Write("good.txt", "abc\n").string();
-  const std::string invalid = Write("invalid.txt", "abc\nd\xff\n").string();
-  const std::string spaced = Write("spaced.txt", "abc\nd e\n").string();
+  const std::string good = PathToUtf8(Write("good.txt", "abc\n"));
+  const std::string invalid = PathToUtf8(Write("invalid.txt", "abc\nd\xff\n"));
+  const std::string spaced = PathToUtf8(Write("spaced.txt", "abc\nd e\n"));
   const Case cases[] = {
       {"invalid UTF-8 in the second file",
        {"encode", good, invalid},
@@ -138,16 +138,16 @@ TEST_F(CliFilterTest, AFailedRunLeavesOutAsItWasAndNoFileBesideIt) {
        2,
        "good.txt, line 1, column 1: a group that matches no code (--strict)"},
       {"a missing input",
-       {"encode", good, (work_ / "missing.txt").string()},
+       {"encode", good, PathToUtf8(work_ / "missing.txt")},
        2,
-       "cannot read " + (work_ / "missing.txt").string() + ": No such file"},
+       "cannot read " + PathToUtf8(work_ / "missing.txt") + ": No such file"},
   };
   const fs::path out = Write("out.txt", "what was there before\n");
   const std::set<std::string> before = Names(work_.Path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"--key", Key(), "-o", out.string()});
+    args.insert(args.end(), {"--key", Key(), "-o", PathToUtf8(out)});
     const InProcessRun run = RunInProcess(args);
     EXPECT_EQ(run.exit_status, c.exit_status);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
@@ -179,10 +179,10 @@ TEST_F(CliFilterTest, OutKeepsItsPermissionsWhenReplaced) {
   if (!FileModesAreKept()) GTEST_SKIP() << "this file system keeps no permission bits";
   const fs::path out = Write("out.txt", "old\n");
   fs::permissions(out, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ASSERT_EQ(
-      RunInProcess({"encode", "--key", Key(), Write("in.txt", "abc").string(), "-o", out.string()})
-          .exit_status,
-      0);
+  ASSERT_EQ(RunInProcess({"encode", "--key", Key(), PathToUtf8(Write("in.txt", "abc")), "-o",
+                          PathToUtf8(out)})
+                .exit_status,
+            0);
   EXPECT_EQ(fs::status(out).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(ReadBytes(out).size(), 10u);  // three codes and a line break
@@ -194,7 +194,7 @@ TEST_F(CliFilterTest, OutKeepsItsPermissionsWhenReplaced) {
 TEST_F(CliFilterTest, OutThatIsNotARegularFileIsWrittenNotReplaced) {
   const fs::path input = Write("in.txt", "abc");
   const auto encode_to = [&](const fs::path& out) {
-    return RunInProcess({"encode", "--key", Key(), input.string(), "-o", out.string()});
+    return RunInProcess({"encode", "--key", Key(), PathToUtf8(input), "-o", PathToUtf8(out)});
   };
 
   // A named pipe: what the command writes comes out of it. The reading end
@@ -272,8 +272,8 @@ TEST_F(CliFilterTest, OutNamingAnOpenStreamIsWrittenThroughIt) {
       }
     }
     script = "set -o pipefail; " + script + "; echo \"status $?\"";
-    const CliRun run = RunProgram(
-        "/bin/bash", {"-c", script, CliPath().string(), Key(), input.string(), out.string()});
+    const CliRun run = RunProgram("/bin/bash", {"-c", script, PathToUtf8(CliPath()), Key(),
+                                                PathToUtf8(input), PathToUtf8(out)});
     EXPECT_EQ(run.out, "status 0\n") << run.err;
     const std::string written = ReadBytes(out);
     ASSERT_EQ(written.size(), 7u + 7u + 10u + 7u) << written;
@@ -290,8 +290,8 @@ TEST_F(CliFilterTest, OutThatMayNotBeWrittenIsRefused) {
   fs::permissions(read_only, fs::perms::owner_read | fs::perms::group_read);
   // Root may write anything; the program then runs as nobody, in a directory
   // that nobody owns.
-  std::vector<std::string> args = {"encode",       "--key", Key(),
-                                   input.string(), "-o",    read_only.string()};
+  std::vector<std::string> args = {"encode",          "--key", Key(),
+                                   PathToUtf8(input), "-o",    PathToUtf8(read_only)};
   fs::path program = CliPath();
   if (::geteuid() == 0) {
     constexpr uid_t kNobody = 65534;
@@ -300,13 +300,13 @@ TEST_F(CliFilterTest, OutThatMayNotBeWrittenIsRefused) {
       ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
     }
     args.insert(args.begin(),
-                {"--reuid=65534", "--regid=65534", "--clear-groups", CliPath().string()});
+                {"--reuid=65534", "--regid=65534", "--clear-groups", PathToUtf8(CliPath())});
     program = "/usr/bin/setpriv";
   }
   const CliRun refused = RunProgram(program, args);
   EXPECT_EQ(refused.exit_status, 1) << refused.err;
   EXPECT_EQ(refused.err,
-            "homofon-cli: cannot write " + read_only.string() + ": Permission denied\n");
+            "homofon-cli: cannot write " + PathToUtf8(read_only) + ": Permission denied\n");
   EXPECT_EQ(ReadBytes(read_only), "old\n");
   EXPECT_EQ(Names(work_.Path()), (std::set<std::string>{"in.txt", "read-only.txt"}));
 }
@@ -317,10 +317,10 @@ TEST_F(CliFilterTest, OutKeepsItsOwnerAndGroupWhenRootReplacesIt) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
   const fs::path out = Write("out.txt", "old\n");
   ASSERT_EQ(::chown(out.c_str(), 65534, 65534), 0);
-  ASSERT_EQ(
-      RunInProcess({"encode", "--key", Key(), Write("in.txt", "abc").string(), "-o", out.string()})
-          .exit_status,
-      0);
+  ASSERT_EQ(RunInProcess({"encode", "--key", Key(), PathToUtf8(Write("in.txt", "abc")), "-o",
+                          PathToUtf8(out)})
+                .exit_status,
+            0);
   struct stat replaced {};
   ASSERT_EQ(::stat(out.c_str(), &replaced), 0);
   EXPECT_EQ(replaced.st_uid, 65534u);
@@ -338,9 +338,9 @@ TEST_F(CliFilterTest, AnInterruptRemovesTheNewFileBesideOut) {
     WriteBytes(out, "old\n");
     const fs::path fifo = directory / "input";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string cli = CliPath().string();
-    std::vector<std::string> args = {cli,           "encode", "--key",     Key(),
-                                     fifo.string(), "-o",     out.string()};
+    const std::string cli = PathToUtf8(CliPath());
+    std::vector<std::string> args = {cli,  "encode",       "--key", Key(), PathToUtf8(fifo),
+                                     "-o", PathToUtf8(out)};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -411,9 +411,9 @@ TEST_F(CliFilterTest, WhatWasLeftOutIsCountedInBoundedMemory) {
   std::string text;
   for (char32_t c = 0x10000; c < 0x10000 + 1000000; ++c) text += EncodeUtf8(Text(1, c));
   const fs::path input = Write("in.txt", text);
-  const std::string cli = CliPath().string();
+  const std::string cli = PathToUtf8(CliPath());
   std::vector<std::string> args = {
-      cli, "encode", "--key", Key(), input.string(), "-o", (work_ / "out.txt").string()};
+      cli, "encode", "--key", Key(), PathToUtf8(input), "-o", PathToUtf8(work_ / "out.txt")};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -446,7 +446,7 @@ TEST_F(CliFilterTest, WhatWasLeftOutIsCountedInBoundedMemory) {
 // -o NUL writes to the null device; nothing takes its name. The console is
 // refused in words: bytes written to it would show in its own code page.
 TEST_F(CliFilterTest, OutThatIsADeviceIsWrittenNotReplaced) {
-  const std::string input = Write("in.txt", "abc").string();
+  const std::string input = PathToUtf8(Write("in.txt", "abc"));
   const InProcessRun run = RunInProcess({"encode", "--key", Key(), input, "-o", "NUL"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err, "");
@@ -463,10 +463,10 @@ TEST_F(CliFilterTest, OutThatIsADeviceIsWrittenNotReplaced) {
 TEST_F(CliFilterTest, OutThatIsReadOnlyIsRefused) {
   const fs::path out = Write("out.txt", "old\n");
   fs::permissions(out, fs::perms::owner_read);
-  const InProcessRun run =
-      RunInProcess({"encode", "--key", Key(), Write("in.txt", "abc").string(), "-o", out.string()});
+  const InProcessRun run = RunInProcess(
+      {"encode", "--key", Key(), PathToUtf8(Write("in.txt", "abc")), "-o", PathToUtf8(out)});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.err, "homofon-cli: cannot write " + out.string() + ": it is read-only\n");
+  EXPECT_EQ(run.err, "homofon-cli: cannot write " + PathToUtf8(out) + ": it is read-only\n");
   fs::permissions(out, fs::perms::owner_all);
   EXPECT_EQ(ReadBytes(out), "old\n");
   EXPECT_EQ(Names(work_.Path()), (std::set<std::string>{"in.txt", "out.txt"}));
@@ -479,9 +479,9 @@ TEST_F(CliFilterTest, OutWithOtherNamesIsRefused) {
   const fs::path linked = Write("linked.txt", "old\n");
   fs::create_hard_link(linked, work_ / "other name.txt");
   const InProcessRun run = RunInProcess(
-      {"encode", "--key", Key(), Write("in.txt", "abc").string(), "-o", linked.string()});
+      {"encode", "--key", Key(), PathToUtf8(Write("in.txt", "abc")), "-o", PathToUtf8(linked)});
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_EQ(run.err, "homofon-cli: cannot write " + linked.string() +
+  EXPECT_EQ(run.err, "homofon-cli: cannot write " + PathToUtf8(linked) +
                          ": it has other names (hard links), which a new file in its place would "
                          "not have; remove them first, or write to another file\n");
   EXPECT_EQ(ReadBytes(linked), "old\n");
@@ -521,8 +521,8 @@ TEST_F(CliFilterTest, ReportsWhatWasLeftOutOnStandardError) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"--key", Key(), Write("in.txt", c.input).string(), "-o",
-                             (work_ / "out.txt").string()});
+    args.insert(args.end(), {"--key", Key(), PathToUtf8(Write("in.txt", c.input)), "-o",
+                             PathToUtf8(work_ / "out.txt")});
     const InProcessRun run = RunInProcess(args);
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.err, c.err);
@@ -591,8 +591,8 @@ TEST_F(CliFilterTest, AFullDiskFailsAndAClosedPipeEndsQuietly) {
       "\"$0\" encode --key \"$1\" \"$2\" > /dev/full; echo \"full: $?\" >&2;"
       "yes 'a line of text' | head -c 20000000 | \"$0\" encode --quiet --key \"$1\" | head -c 10;"
       "echo \" pipe: ${PIPESTATUS[2]}\"";
-  const CliRun run = RunProgram(
-      "/bin/bash", {"-c", script, CliPath().string(), Key(), Write("in.txt", "abc\n").string()});
+  const CliRun run = RunProgram("/bin/bash", {"-c", script, PathToUtf8(CliPath()), Key(),
+                                              PathToUtf8(Write("in.txt", "abc\n"))});
   EXPECT_EQ(run.out.substr(run.out.size() - 9), " pipe: 0\n") << run.out;
   EXPECT_EQ(run.err,
             "homofon-cli: cannot write standard output: No space left on device\nfull: 1\n");

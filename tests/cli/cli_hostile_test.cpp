@@ -5,6 +5,7 @@
 
 #include "core/key/code_tables.h"
 #include "core/key/key.h"
+#include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/test_key.h"
@@ -25,12 +26,12 @@ TEST(CliHostileTest, EncodeAndDecodeRefuseAHostileLibraryAndNameIt) {
       fs::remove(dir / library);
       ASSERT_TRUE(PlaceHostile(hostile.kind, dir / library));
       for (const char* command : {"encode", "decode"}) {
-        const CliRun run = RunCli({command, "--key", dir.Path().string()}, "abc\n");
+        const CliRun run = RunCli({command, "--key", PathToUtf8(dir.Path())}, "abc\n");
         EXPECT_EQ(run.exit_status, 1) << command << ": " << run.err;
         EXPECT_TRUE(run.out.empty()) << command;
         EXPECT_NE(run.err.find(std::string(library)), std::string::npos) << run.err;
       }
-      const CliRun check = RunCli({"check", "--key", dir.Path().string()});
+      const CliRun check = RunCli({"check", "--key", PathToUtf8(dir.Path())});
       EXPECT_EQ(check.exit_status, 1) << check.out << check.err;
     }
   }

@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "cli/homofon_cli.h"
-#include "cli/key_material.h"
 #include "core/key/key.h"
 #include "core/key/key_check.h"
 #include "core/key/key_text.h"
+#include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
@@ -61,9 +61,9 @@ TEST(CliInProcessTest, UsageErrorsAreStatusTwoAndHelpIsSuccess) {
       {{}, 2},                   // a subcommand is required
       {{"frobnicate"}, 2},       // no such subcommand
       {{"encode", "--key"}, 2},  // an option without its value
-      {{"check", "--key", key.Path().string(), "extra"}, 2},
-      {{"keygen", "--code-chars", "012345", "--key", key.Path().string()}, 2},  // too few
-      {{"build", "--key", key.Path().string()}, 2},                             // KEYFILE missing
+      {{"check", "--key", PathToUtf8(key.Path()), "extra"}, 2},
+      {{"keygen", "--code-chars", "012345", "--key", PathToUtf8(key.Path())}, 2},  // too few
+      {{"build", "--key", PathToUtf8(key.Path())}, 2},  // KEYFILE missing
       {{"--help"}, 0},
       {{"encode", "--help"}, 0},
       {{"--version"}, 0},
@@ -79,46 +79,19 @@ TEST(CliInProcessTest, UsageErrorsAreStatusTwoAndHelpIsSuccess) {
 
 TEST(CliInProcessTest, KeygenThenEncodeAndDecodeRoundTrip) {
   const TemporaryDirectory key;
-  const InProcessRun keygen = RunInProcess({"keygen", "--key", key.Path().string()});
+  const InProcessRun keygen = RunInProcess({"keygen", "--key", PathToUtf8(key.Path())});
   ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
   EXPECT_NE(keygen.out.find("fingerprint: " + KeyFingerprint(ReadKey(key.Path()).key)),
             std::string::npos)
       << keygen.out;
 
   const std::string text = "Zażółć gęślą jaźń\r\nżółw #1\n";
-  const InProcessRun encoded = RunInProcess({"encode", "--key", key.Path().string()}, text);
+  const InProcessRun encoded = RunInProcess({"encode", "--key", PathToUtf8(key.Path())}, text);
   ASSERT_EQ(encoded.exit_status, 0) << encoded.err;
-  const InProcessRun decoded = RunInProcess({"decode", "--key", key.Path().string()}, encoded.out);
+  const InProcessRun decoded =
+      RunInProcess({"decode", "--key", PathToUtf8(key.Path())}, encoded.out);
   ASSERT_EQ(decoded.exit_status, 0) << decoded.err;
   EXPECT_EQ(decoded.out, "Zażółć gęślą jaźń\nżółw 1\n");  // '#' is not in the alphabet
-}
-
-TEST(CliInProcessTest, KeyMaterialIsRefusedWithItsReason) {
-  const struct {
-    const char* code_chars;
-    const char* error_part;
-  } code_cases[] = {
-      {"012345", "at least 7"},
-      {"0123455", "twice"},
-      {"01234\n56", "line break"},
-      {"\xFF", "UTF-8"},
-  };
-  for (const auto& c : code_cases) {
-    const Expected<Text> parse = cli::ParseCodeChars(c.code_chars);
-    ASSERT_FALSE(parse) << c.code_chars;
-    EXPECT_NE(parse.error().message.find(c.error_part), std::string::npos) << parse.error().message;
-  }
-  EXPECT_TRUE(cli::ParseCodeChars("0123456"));
-
-  std::string alphabet(94, ' ');
-  for (int i = 0; i < 94; ++i) alphabet[i] = static_cast<char>('!' + i);
-  EXPECT_TRUE(
-      cli::ParseAlphabetFile("\xEF\xBB\xBF" + alphabet.substr(0, 40) + "\r\n" + alphabet.substr(40))
-          .has_value());
-  EXPECT_NE(cli::ParseAlphabetFile(alphabet.substr(1)).error().message.find("93 symbols"),
-            std::string::npos);
-  EXPECT_NE(cli::ParseAlphabetFile(alphabet.substr(1) + "\"").error().message.find("twice"),
-            std::string::npos);
 }
 
 // Counts the times each file in a directory is opened, through the kernel's
@@ -162,7 +135,7 @@ TEST(CliInProcessTest, EveryKeyCommandOpensEachLibraryExactlyOnce) {
   const std::map<std::string, int> once{{"AlfabetDLL.dll", 1}, {"ListaKodowDL.dll", 1}};
   for (const char* command : {"check", "show", "encode", "decode"}) {
     OpenCounter counter(key.Path());
-    const InProcessRun run = RunInProcess({command, "--key", key.Path().string()}, "abc\n");
+    const InProcessRun run = RunInProcess({command, "--key", PathToUtf8(key.Path())}, "abc\n");
     EXPECT_EQ(run.exit_status, 0) << command << ": " << run.err;
     EXPECT_EQ(counter.Opens(), once) << command;
   }

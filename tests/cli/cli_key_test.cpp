@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/key/key.h"
+#include "core/key/key_material.h"
 #include "core/key/key_text.h"
 #include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
-#include "tests/support/default_alphabet.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_key.h"
 
@@ -51,7 +51,7 @@ TEST(CliKeygenTest, MakesASoundKeyOfDistinctDigitCodesForTheNamedAlphabet) {
     std::vector<std::string> alphabet_option;
     Text symbols;
   } cases[] = {
-      {{}, testing::DefaultAlphabet()},
+      {{}, DefaultAlphabetSymbols()},
       {{"--alphabet", "ascii"},
        DecodeUtf8(
            "!\"#$%&'()*+,-./"
@@ -61,18 +61,18 @@ TEST(CliKeygenTest, MakesASoundKeyOfDistinctDigitCodesForTheNamedAlphabet) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.alphabet_option.empty() ? "default" : "ascii");
     const TemporaryDirectory key;
-    std::vector<std::string> args{"keygen", "--key", key.Path().string()};
+    std::vector<std::string> args{"keygen", "--key", PathToUtf8(key.Path())};
     args.insert(args.end(), c.alphabet_option.begin(), c.alphabet_option.end());
     const CliRun keygen = RunCli(args);
     ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
     ExpectOwnerOnly(key / kAlphabetLibraryName);
     ExpectOwnerOnly(key / kCodeLibraryName);
 
-    const CliRun check = RunCli({"check", "--key", key.Path().string()});
+    const CliRun check = RunCli({"check", "--key", PathToUtf8(key.Path())});
     EXPECT_EQ(check.exit_status, 0) << check.out;
     EXPECT_NE(check.out.find("the key is sound"), std::string::npos) << check.out;
 
-    const CliRun show = RunCli({"show", "--key", key.Path().string()});
+    const CliRun show = RunCli({"show", "--key", PathToUtf8(key.Path())});
     ASSERT_EQ(show.exit_status, 0) << show.err;
     EXPECT_EQ(Split(show.out, '\n').size(), 94u);
     const Expected<Key> parsed = ParseKeyText(show.out);
@@ -94,12 +94,12 @@ TEST(CliKeygenTest, MakesASoundKeyOfDistinctDigitCodesForTheNamedAlphabet) {
 TEST(CliKeygenTest, TwoKeysDiffer) {
   const TemporaryDirectory first;
   const TemporaryDirectory second;
-  ASSERT_EQ(RunCli({"keygen", "--key", first.Path().string()}).exit_status, 0);
-  ASSERT_EQ(RunCli({"keygen", "--key", second.Path().string()}).exit_status, 0);
-  EXPECT_NE(RunCli({"show", "--key", first.Path().string()}).out,
-            RunCli({"show", "--key", second.Path().string()}).out);
-  EXPECT_NE(Fingerprint(RunCli({"check", "--key", first.Path().string()})),
-            Fingerprint(RunCli({"check", "--key", second.Path().string()})));
+  ASSERT_EQ(RunCli({"keygen", "--key", PathToUtf8(first.Path())}).exit_status, 0);
+  ASSERT_EQ(RunCli({"keygen", "--key", PathToUtf8(second.Path())}).exit_status, 0);
+  EXPECT_NE(RunCli({"show", "--key", PathToUtf8(first.Path())}).out,
+            RunCli({"show", "--key", PathToUtf8(second.Path())}).out);
+  EXPECT_NE(Fingerprint(RunCli({"check", "--key", PathToUtf8(first.Path())})),
+            Fingerprint(RunCli({"check", "--key", PathToUtf8(second.Path())})));
 }
 
 TEST(CliKeygenTest, UsesTheGivenAlphabetAndCodeCharacters) {
@@ -121,12 +121,12 @@ TEST(CliKeygenTest, UsesTheGivenAlphabetAndCodeCharacters) {
   WriteBytes(work / "alphabet.txt", symbols);
 
   const fs::path key = work / "new" / "key";  // made by keygen
-  const CliRun keygen = RunCli({"keygen", "--key", key.string(), "--alphabet",
-                                (work / "alphabet.txt").string(), "--code-chars", "xyzXYZé"});
+  const CliRun keygen = RunCli({"keygen", "--key", PathToUtf8(key), "--alphabet",
+                                PathToUtf8(work / "alphabet.txt"), "--code-chars", "xyzXYZé"});
   ASSERT_EQ(keygen.exit_status, 0) << keygen.err;
-  EXPECT_EQ(RunCli({"check", "--key", key.string()}).exit_status, 0);
+  EXPECT_EQ(RunCli({"check", "--key", PathToUtf8(key)}).exit_status, 0);
 
-  const Expected<Key> parsed = ParseKeyText(RunCli({"show", "--key", key.string()}).out);
+  const Expected<Key> parsed = ParseKeyText(RunCli({"show", "--key", PathToUtf8(key)}).out);
   ASSERT_TRUE(parsed.has_value()) << parsed.error().message;
   Text expected_symbols;
   for (const char32_t c : decoded) {
@@ -149,11 +149,11 @@ TEST(CliCheckTest, FingerprintIsTheStartOfTheSha256OfTheKeyText) {
                     "native build checks the fingerprint, and windows_agreement that both agree";
   }
   const TemporaryDirectory key;
-  ASSERT_EQ(RunCli({"keygen", "--key", key.Path().string()}).exit_status, 0);
-  const std::string show = RunCli({"show", "--key", key.Path().string()}).out;
+  ASSERT_EQ(RunCli({"keygen", "--key", PathToUtf8(key.Path())}).exit_status, 0);
+  const std::string show = RunCli({"show", "--key", PathToUtf8(key.Path())}).out;
   const CliRun sha256sum = RunProgram(HOMOFON_SHA256SUM, {}, show);
   ASSERT_EQ(sha256sum.exit_status, 0);
-  EXPECT_EQ(Fingerprint(RunCli({"check", "--key", key.Path().string()})),
+  EXPECT_EQ(Fingerprint(RunCli({"check", "--key", PathToUtf8(key.Path())})),
             sha256sum.out.substr(0, 16));
 }
 
@@ -166,14 +166,15 @@ TEST(CliShowBuildTest, ShowBuildShowIsTheIdentity) {
   fs::create_directory(work / "own");
   WriteTestKey(work / "own", own, fs::perms::owner_read | fs::perms::owner_write);
   for (const fs::path& source : {work / "own", fs::path(HOMOFON_BIN_DIR)}) {
-    SCOPED_TRACE(source.string());
-    const CliRun first = RunCli({"show", "--key", source.string()});
+    SCOPED_TRACE(PathToUtf8(source));
+    const CliRun first = RunCli({"show", "--key", PathToUtf8(source)});
     ASSERT_EQ(first.exit_status, 0) << first.err;
     WriteBytes(work / "key.txt", first.out);
-    const fs::path rebuilt = work / ("rebuilt-" + source.filename().string());
-    const CliRun build = RunCli({"build", "--key", rebuilt.string(), (work / "key.txt").string()});
+    const fs::path rebuilt = work / ("rebuilt-" + PathToUtf8(source.filename()));
+    const CliRun build =
+        RunCli({"build", "--key", PathToUtf8(rebuilt), PathToUtf8(work / "key.txt")});
     ASSERT_EQ(build.exit_status, 0) << build.err;
-    EXPECT_EQ(RunCli({"show", "--key", rebuilt.string()}).out, first.out);
+    EXPECT_EQ(RunCli({"show", "--key", PathToUtf8(rebuilt)}).out, first.out);
   }
 }
 
@@ -235,7 +236,7 @@ TEST(CliCheckTest, NamesEachProblemOfABrokenKey) {
     WriteTestKey(key.Path(), broken, fs::perms::owner_read | fs::perms::owner_write);
     c.spoil_directory(key.Path());
 
-    const CliRun check = RunCli({"check", "--key", key.Path().string()});
+    const CliRun check = RunCli({"check", "--key", PathToUtf8(key.Path())});
     EXPECT_EQ(check.exit_status, 1);
     EXPECT_NE(check.out.find(c.expected_line), std::string::npos) << check.out;
     // Exactly the one problem: nothing else is reported as broken.
@@ -266,6 +267,13 @@ TEST(CliKeyDirectoryTest, NamesWithPolishLettersAndADash) {
   const CliRun original_check = RunCli({"check", "--key", PathToUtf8(key)});
   EXPECT_EQ(original_check.exit_status, 0) << original_check.out;
   EXPECT_EQ(RunCli({"check", "--key", PathToUtf8(copy)}).out, original_check.out);
+
+  // A message names such a directory in the same characters.
+  const fs::path missing = work.Path() / fs::path(u8"Żółw — brak");
+  const CliRun absent = RunCli({"encode", "--key", PathToUtf8(missing)}, "abc\n");
+  EXPECT_NE(absent.err.find("the key directory " + PathToUtf8(missing) + " does not exist"),
+            std::string::npos)
+      << absent.err;
 }
 
 // Only another writer is worth waiting for. On Windows the lock is a hidden

@@ -9,6 +9,7 @@
 
 #include "core/key/key.h"
 #include "core/key/key_text.h"
+#include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
@@ -52,7 +53,7 @@ TEST(CliRefusalTest, InvalidUtf8NamesLineAndByteOffsetAfterWritingTheLinesBefore
   for (const char* command : {"encode", "decode"}) {
     for (const InvalidUtf8Case& c : cases) {
       SCOPED_TRACE(std::string(command) + ": " + c.name);
-      const std::vector<std::string> args{command, "--key", key.Path().string()};
+      const std::vector<std::string> args{command, "--key", PathToUtf8(key.Path())};
       const CliRun run = RunCli(args, c.input);
       EXPECT_EQ(run.exit_status, 2) << run.err;
       EXPECT_EQ(run.err, "homofon-cli: standard input, line " + std::to_string(c.line) +
@@ -64,7 +65,7 @@ TEST(CliRefusalTest, InvalidUtf8NamesLineAndByteOffsetAfterWritingTheLinesBefore
       // what they decode to.
       const auto read = [&](const std::string& out) {
         return command == std::string("encode")
-                   ? RunCli({"decode", "--key", key.Path().string()}, out).out
+                   ? RunCli({"decode", "--key", PathToUtf8(key.Path())}, out).out
                    : out;
       };
       EXPECT_TRUE(read(run.out) == read(sound.out)) << run.out.size() << " bytes written";
@@ -79,8 +80,8 @@ TEST(CliRefusalTest, AMissingLibraryIsNamedWithItsDirectory) {
     fs::remove(key / missing);
     for (const char* command : {"encode", "decode", "show"}) {
       SCOPED_TRACE(std::string(command) + " without " + std::string(missing));
-      ExpectFailure(RunCli({command, "--key", key.Path().string()}, "abc\n"), 1,
-                    std::string(missing) + " is missing from " + key.Path().string() + "\n");
+      ExpectFailure(RunCli({command, "--key", PathToUtf8(key.Path())}, "abc\n"), 1,
+                    std::string(missing) + " is missing from " + PathToUtf8(key.Path()) + "\n");
     }
   }
 }
@@ -90,8 +91,8 @@ TEST(CliRefusalTest, AnUnreadableLibraryIsNamed) {
   WriteTestKey(key.Path(), TestKey(), kOwnerOnly);
   WriteBytes(key / kCodeLibraryName, "not a library");
   ExpectFailure(
-      RunCli({"encode", "--key", key.Path().string()}, "abc\n"), 1,
-      "ListaKodowDL.dll in " + key.Path().string() + " is not a well-formed string library");
+      RunCli({"encode", "--key", PathToUtf8(key.Path())}, "abc\n"), 1,
+      "ListaKodowDL.dll in " + PathToUtf8(key.Path()) + " is not a well-formed string library");
 }
 
 struct OverwriteCase {
@@ -124,8 +125,8 @@ TEST(CliRefusalTest, ExistingLibrariesAreReplacedOnlyWithForce) {
     WriteBytes(work / "other.key", FormatKeyText(other));
 
     std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"--key", key.string()});
-    if (args.front() == "build") args.push_back((work / "other.key").string());
+    args.insert(args.end(), {"--key", PathToUtf8(key)});
+    if (args.front() == "build") args.push_back(PathToUtf8(work / "other.key"));
     const auto before = DirectoryFiles(key);
     // Half a pair cannot be shown, so its message does not advise a copy by show.
     ExpectFailure(
@@ -151,15 +152,16 @@ TEST(CliRefusalTest, BuildRefusesAnUnsoundKeyUnlessForced) {
   WriteBytes(work / "unsound.key", FormatKeyText(unsound));
   const fs::path key = work / "key";
 
-  const CliRun refused = RunCli({"build", "--key", key.string(), (work / "unsound.key").string()});
+  const CliRun refused =
+      RunCli({"build", "--key", PathToUtf8(key), PathToUtf8(work / "unsound.key")});
   ExpectFailure(refused, 1, "row 2 column 3 and row 20 column 1");
   EXPECT_NE(refused.err.find("nothing written"), std::string::npos);
   EXPECT_FALSE(fs::exists(key));
 
   const CliRun forced =
-      RunCli({"build", "--force", "--key", key.string(), (work / "unsound.key").string()});
+      RunCli({"build", "--force", "--key", PathToUtf8(key), PathToUtf8(work / "unsound.key")});
   EXPECT_EQ(forced.exit_status, 0) << forced.err;
-  EXPECT_EQ(RunCli({"check", "--key", key.string()}).exit_status, 1);
+  EXPECT_EQ(RunCli({"check", "--key", PathToUtf8(key)}).exit_status, 1);
 }
 
 struct BadInputCase {
@@ -218,8 +220,8 @@ TEST(CliRefusalTest, BadFilesAndArgumentsAreUsageErrors) {
   for (const BadInputCase& c : cases) {
     SCOPED_TRACE(c.name);
     const TemporaryDirectory work;
-    const std::string file = (work / "input").string();
-    const std::string key = (work / "key").string();
+    const std::string file = PathToUtf8(work / "input");
+    const std::string key = PathToUtf8(work / "key");
     WriteBytes(file, c.file_content);
     std::vector<std::string> args;
     for (std::string arg : c.args) {
@@ -305,15 +307,15 @@ TEST(CliRefusalTest, ExitStatusesFollowOneRuleInEveryCommand) {
       {"help to a reader that has gone", {"--help"}, true, 0, ""},
   };
   const TemporaryDirectory work;
-  const std::string key = (work / "key").string();
+  const std::string key = PathToUtf8(work / "key");
   WriteTestKey(work / "key", TestKey(), kOwnerOnly);
-  const std::string text_file = (work / "text.txt").string();
+  const std::string text_file = PathToUtf8(work / "text.txt");
   WriteBytes(text_file, "Hello, world\n");
   WriteBytes(work / "key.txt", FormatKeyText(TestKey()));
   const auto expand = [&](std::string text) {
     if (text == "KEY") return key;
-    for (const auto& [token, value] :
-         {std::pair<std::string, std::string>{"FILE", text_file}, {"DIR", work.Path().string()}}) {
+    for (const auto& [token, value] : {std::pair<std::string, std::string>{"FILE", text_file},
+                                       {"DIR", PathToUtf8(work.Path())}}) {
       for (std::size_t at; (at = text.find(token)) != std::string::npos;) {
         text.replace(at, token.size(), value);
       }

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "core/text/utf8_path.h"
 #include "tests/support/temporary_directory.h"
 
 namespace homofon::testing {
@@ -25,7 +26,7 @@ std::string ReadBytes(const fs::path& file) {
 void WriteBytes(const fs::path& file, std::string_view bytes) {
   std::ofstream stream(file, std::ios::binary | std::ios::trunc);
   stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!stream) throw std::runtime_error("cannot write " + file.string());
+  if (!stream) throw std::runtime_error("cannot write " + PathToUtf8(file));
 }
 
 }  // namespace homofon::testing

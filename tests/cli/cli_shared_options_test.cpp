@@ -11,6 +11,7 @@
 
 #include "cli/command_options.h"
 #include "cli/default_key.h"
+#include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/temporary_directory.h"
 
@@ -61,7 +62,7 @@ TEST(CliSharedOptionsTest, AnEmptyOutIsRefusedByEveryCommandThatWrites) {
 
 TEST(CliSharedOptionsTest, FilesAfterDoubleDashAreFilesAfterOtherFilesToo) {
   const TemporaryDirectory work;
-  const std::string key = (work / "key").string();
+  const std::string key = PathToUtf8(work / "key");
   ASSERT_EQ(RunCli({"keygen", "--key", key}).exit_status, 0);
   WriteBytes(work / "a.txt", "Ala ma kota\n");
   WriteBytes(work / "-x.txt", "a kot ma Ale\n");
@@ -163,22 +164,22 @@ TEST(CliSharedOptionsTest, AWholeNumberIsDigitsAloneWithinItsRange) {
 TEST(CliSharedOptionsTest, SuggestedCommandsQuotePathsAsTheShellNeedsThem) {
   const TemporaryDirectory work;
   const fs::path missing = work / "it's my key";
-  const CliRun run = RunCli({"encode", "--key", missing.string()}, "abc\n");
+  const CliRun run = RunCli({"encode", "--key", PathToUtf8(missing)}, "abc\n");
   EXPECT_EQ(run.exit_status, 1) << run.err;
 #ifdef _WIN32
-  EXPECT_NE(run.err.find("homofon-cli keygen --key \"" + missing.string() + "\" makes a key"),
+  EXPECT_NE(run.err.find("homofon-cli keygen --key \"" + PathToUtf8(missing) + "\" makes a key"),
             std::string::npos)
       << run.err;
 #else
   std::string quoted = "'";
-  for (const char c : missing.string())
+  for (const char c : PathToUtf8(missing))
     quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   quoted += "'";
   const std::string suggested = "homofon-cli keygen --key " + quoted;
   ASSERT_NE(run.err.find(suggested + " makes a key there"), std::string::npos) << run.err;
   // Run as printed, by a shell, it makes the key where it was asked for.
   const CliRun made =
-      RunProgram("/bin/sh", {"-c", "'" + CliPath().string() + "'" + suggested.substr(11)});
+      RunProgram("/bin/sh", {"-c", "'" + PathToUtf8(CliPath()) + "'" + suggested.substr(11)});
   EXPECT_EQ(made.exit_status, 0) << made.err;
   EXPECT_TRUE(fs::exists(missing / "AlfabetDLL.dll"));
 #endif
@@ -190,7 +191,7 @@ TEST(CliSharedOptionsTest, EncodeWarnsOnceAboutTheDefaultKeyUnlessQuiet) {
   const std::string warning = "this is the default key";
 
   // Without --key: the key beside the program, the default one.
-  const CliRun two_inputs = RunCli({"encode", (work / "a.txt").string(), "-"}, "def\n");
+  const CliRun two_inputs = RunCli({"encode", PathToUtf8(work / "a.txt"), "-"}, "def\n");
   EXPECT_EQ(two_inputs.exit_status, 0) << two_inputs.err;
   EXPECT_EQ(Occurrences(two_inputs.err, warning), 1u) << two_inputs.err;
   EXPECT_NE(two_inputs.err.find("homofon-cli keygen --key DIR"), std::string::npos);
@@ -204,7 +205,7 @@ TEST(CliSharedOptionsTest, EncodeWarnsOnceAboutTheDefaultKeyUnlessQuiet) {
   EXPECT_EQ(decoded.out, "abc\ndef\n");
   EXPECT_EQ(Occurrences(decoded.err, warning), 0u) << decoded.err;
 
-  const std::string own = (work / "own").string();
+  const std::string own = PathToUtf8(work / "own");
   ASSERT_EQ(RunCli({"keygen", "--key", own}).exit_status, 0);
   const CliRun with_own = RunCli({"encode", "--key", own}, "abc\n");
   EXPECT_EQ(with_own.exit_status, 0) << with_own.err;
@@ -219,7 +220,7 @@ TEST(CliSharedOptionsTest, EncodeWarnsOnceAboutTheDefaultKeyUnlessQuiet) {
 
 TEST(CliSharedOptionsTest, ShowOWritesTheKeyTextForItsOwnerAlone) {
   const TemporaryDirectory work;
-  const std::string key = (work / "key").string();
+  const std::string key = PathToUtf8(work / "key");
   ASSERT_EQ(RunCli({"keygen", "--key", key}).exit_status, 0);
   const CliRun shown = RunCli({"show", "--key", key});
   ASSERT_EQ(shown.exit_status, 0) << shown.err;
@@ -230,8 +231,8 @@ TEST(CliSharedOptionsTest, ShowOWritesTheKeyTextForItsOwnerAlone) {
   WriteBytes(existing, "old\n");
   fs::permissions(existing, fs::perms::all);
   for (const fs::path& out : {fresh, existing}) {
-    SCOPED_TRACE(out.string());
-    const CliRun run = RunCli({"show", "--key", key, "-o", out.string()});
+    SCOPED_TRACE(PathToUtf8(out));
+    const CliRun run = RunCli({"show", "--key", key, "-o", PathToUtf8(out)});
     EXPECT_EQ(run.exit_status, 0) << run.err;
     EXPECT_TRUE(run.out.empty());
     EXPECT_EQ(ReadBytes(out), shown.out);
@@ -242,10 +243,10 @@ TEST(CliSharedOptionsTest, ShowOWritesTheKeyTextForItsOwnerAlone) {
   }
   // encode -o keeps the rules of a shell's >: an existing file keeps its mode.
 #ifndef _WIN32
-  const CliRun encoded = RunCli({"encode", "--key", key, "-o", existing.string()}, "abc\n");
+  const CliRun encoded = RunCli({"encode", "--key", key, "-o", PathToUtf8(existing)}, "abc\n");
   EXPECT_EQ(encoded.exit_status, 0) << encoded.err;
   fs::permissions(existing, fs::perms::all);
-  ASSERT_EQ(RunCli({"encode", "--key", key, "-o", existing.string()}, "abc\n").exit_status, 0);
+  ASSERT_EQ(RunCli({"encode", "--key", key, "-o", PathToUtf8(existing)}, "abc\n").exit_status, 0);
   EXPECT_EQ(fs::status(existing).permissions() & fs::perms::all, fs::perms::all);
 #endif
 }
@@ -269,11 +270,11 @@ TEST(CliSharedOptionsTest, AnOutWhoseFolderRefusesNewFilesNamesTheFolder) {
   fs::permissions(folder,
                   superuser ? fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec
                             : fs::perms::owner_read | fs::perms::owner_exec);
-  const std::vector<std::string> args = {"decode", "-o", out.string()};
+  const std::vector<std::string> args = {"decode", "-o", PathToUtf8(out)};
   CliRun run;
   if (superuser) {
     std::vector<std::string> as_nobody = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                          CliPath().string()};
+                                          PathToUtf8(CliPath())};
     as_nobody.insert(as_nobody.end(), args.begin(), args.end());
     run = RunProgram(setpriv, as_nobody);
   } else {
@@ -281,7 +282,7 @@ TEST(CliSharedOptionsTest, AnOutWhoseFolderRefusesNewFilesNamesTheFolder) {
   }
   fs::permissions(folder, fs::perms::owner_all);
   EXPECT_EQ(run.exit_status, 1) << run.err;
-  EXPECT_NE(run.err.find("cannot write " + out.string() + ": its folder " + folder.string() +
+  EXPECT_NE(run.err.find("cannot write " + PathToUtf8(out) + ": its folder " + PathToUtf8(folder) +
                          " does not let this user make files (Permission denied)"),
             std::string::npos)
       << run.err;

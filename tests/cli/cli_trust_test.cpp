@@ -22,6 +22,7 @@
 #include "core/key/key.h"
 #include "core/key/key_store.h"
 #include "core/key/key_text.h"
+#include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/crafted_libraries.h"
 #include "tests/support/temporary_directory.h"
@@ -152,7 +153,7 @@ std::vector<std::string> Expand(const std::vector<std::string>& args, const fs::
   std::vector<std::string> expanded;
   for (std::string arg : args) {
     for (std::size_t at; (at = arg.find("{w}")) != std::string::npos;) {
-      arg.replace(at, 3, work.string());
+      arg.replace(at, 3, PathToUtf8(work));
     }
     expanded.push_back(arg);
   }
@@ -549,7 +550,7 @@ TEST(CliTrustTest, EachWayOfLosingAKeyOrHidingAFailureIsClosed) {
        "whole copy",
        "",
        [](const fs::path& w) {
-         EXPECT_EQ(RunCli({"keygen", "--force", "--key", (w / "key").string()}).exit_status, 0);
+         EXPECT_EQ(RunCli({"keygen", "--force", "--key", PathToUtf8(w / "key")}).exit_status, 0);
        }},
       {"check of a library that cannot be read",
        [](const fs::path& w) {
@@ -740,11 +741,11 @@ TEST(CliTrustTest, AWriterThatWaitsSaysSo) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1800));
     ::close(held);
   });
-  const CliRun keygen = RunCli({"keygen", "--key", (work / "key").string()});
+  const CliRun keygen = RunCli({"keygen", "--key", PathToUtf8(work / "key")});
   letting_go.join();
   EXPECT_EQ(keygen.exit_status, 0) << keygen.err;
   EXPECT_EQ(keygen.err, "homofon-cli: waiting for another keygen or build to finish writing to " +
-                            (work / "key").string() + "\n");
+                            PathToUtf8(work / "key") + "\n");
 }
 
 // Readers during a replacement: each sees the old key or the new one, never
@@ -752,7 +753,7 @@ TEST(CliTrustTest, AWriterThatWaitsSaysSo) {
 // good new key).
 TEST(CliTrustTest, ReadersDuringKeygenForceSeeOneWholeKey) {
   const TemporaryDirectory work;
-  const std::string key = (work / "key").string();
+  const std::string key = PathToUtf8(work / "key");
   ASSERT_EQ(RunCli({"keygen", "--key", key}).exit_status, 0);
   std::atomic<bool> done{false};
   std::thread writer([&] {
@@ -788,17 +789,17 @@ TEST(CliTrustTest, OfConcurrentWritersExactlyOneSucceeds) {
       SCOPED_TRACE(std::string(command) + ", round " + std::to_string(round));
       const TemporaryDirectory work;
       WriteBytes(work / "key.txt", FormatKeyText(TestKey()));
-      const std::string key = (work / "key").string();
+      const std::string key = PathToUtf8(work / "key");
       std::vector<pid_t> children;
       for (int i = 0; i < kWriters; ++i) {
-        const std::string out = (work / ("out" + std::to_string(i))).string();
-        const std::string err = (work / ("err" + std::to_string(i))).string();
+        const std::string out = PathToUtf8(work / ("out" + std::to_string(i)));
+        const std::string err = PathToUtf8(work / ("err" + std::to_string(i)));
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT, 0600);
-        std::vector<std::string> args{CliPath().string(), command, "--key", key};
-        if (std::string_view(command) == "build") args.push_back((work / "key.txt").string());
+        std::vector<std::string> args{PathToUtf8(CliPath()), command, "--key", key};
+        if (std::string_view(command) == "build") args.push_back(PathToUtf8(work / "key.txt"));
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);

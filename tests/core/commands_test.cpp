@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/key/key.h"
-#include "tests/support/default_alphabet.h"
+#include "core/key/key_material.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
 
@@ -98,7 +98,7 @@ TEST_F(CommandsTest, MissingLibrariesGiveEmptyLinesWithoutAnError) {
 
 TEST_F(CommandsTest, TheDefaultKeyKeepsEverySymbolAndDropsTheRest) {
   const fs::path bin_dir = HOMOFON_BIN_DIR;
-  const Text symbols = testing::DefaultAlphabet();
+  const Text symbols = DefaultAlphabetSymbols();
   // Printable ASCII outside the alphabet, a tab, a no-break space and letters
   // of other languages are left out; the symbols around them stay in order.
   const Text others = testing::T("#$%&*+<=>[\\]^_`{|}~\t\u00A0é€ü");

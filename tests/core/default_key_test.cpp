@@ -8,9 +8,10 @@
 #include <string>
 
 #include "core/key/key.h"
+#include "core/key/key_material.h"
 #include "core/key/key_text.h"
 #include "core/key/string_library.h"
-#include "tests/support/default_alphabet.h"
+#include "core/text/utf8_path.h"
 
 namespace homofon {
 namespace {
@@ -27,7 +28,7 @@ Key ParseDefaultKey() {
   EXPECT_TRUE(in) << DefaultKeyFile();
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const Expected<Key> parsed = ParseKeyText(text);
-  EXPECT_TRUE(parsed.has_value()) << DefaultKeyFile().string() << ":"
+  EXPECT_TRUE(parsed.has_value()) << PathToUtf8(DefaultKeyFile()) << ":"
                                   << parsed.error().where.value_or(0) << ": "
                                   << parsed.error().message;
   return parsed.value_or(Key{});
@@ -52,9 +53,11 @@ TEST(DefaultKey, BuiltLibrariesReadBackExactlyAsTheKeyFile) {
   EXPECT_EQ(StringLibrary::Open(HOMOFON_BIN_DIR, kCodeLibraryName).LoadString(283), U"");
 }
 
-TEST(DefaultKey, AlphabetIsSpaceDigitsLatinPolishAndMarksInOrder) {
+// The key file is data of its own: its alphabet must stay the one keygen
+// makes keys with, row for row.
+TEST(DefaultKey, AlphabetIsTheDefaultAlphabetRowForRow) {
   const Key key = ParseDefaultKey();
-  const Text expected = testing::DefaultAlphabet();
+  const Text expected = DefaultAlphabetSymbols();
   ASSERT_EQ(expected.size(), static_cast<std::size_t>(kSymbolRows));
   for (int row = 1; row <= kSymbolRows; ++row) {
     EXPECT_EQ(key.alphabet[row], Text(1, expected[static_cast<std::size_t>(row - 1)]))

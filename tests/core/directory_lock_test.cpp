@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/text/utf8_path.h"
 #include "tests/support/temporary_directory.h"
 
 namespace homofon::testing {
@@ -56,7 +57,7 @@ TEST(DirectoryLockTest, ALockHeldByAnotherWriterIsWaitedForWithinTheLimit) {
     EXPECT_TRUE(attempt.wait_over) << attempt.what;
     // Its own words alone: no system's name for a timeout after them.
     EXPECT_EQ(attempt.what, "another keygen or build has been writing to " +
-                                directory.Path().string() +
+                                PathToUtf8(directory.Path()) +
                                 " for 1300 milliseconds; try again when it has finished");
     EXPECT_EQ(attempt.told, 1) << "said once, after a second";
     EXPECT_GE(attempt.took, milliseconds(1300));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/utf8_path.h"
 #include "tests/support/crafted_libraries.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
@@ -200,9 +201,10 @@ TEST(KeyCheckTest, LibraryProblemNamesTheFileAndTheDirectory) {
   const std::vector<KeyProblem> problems =
       CheckKeyFindings(directory.Path(), ReadKey(directory.Path()));
   ASSERT_EQ(problems.size(), 2u);
-  EXPECT_EQ(problems[0].description, "AlfabetDLL.dll is missing from " + directory.Path().string());
+  EXPECT_EQ(problems[0].description,
+            "AlfabetDLL.dll is missing from " + PathToUtf8(directory.Path()));
   EXPECT_EQ(problems[1].description,
-            "ListaKodowDL.dll is missing from " + directory.Path().string());
+            "ListaKodowDL.dll is missing from " + PathToUtf8(directory.Path()));
 }
 
 TEST(KeyCheckTest, AChangedPairNamesBothFingerprints) {
@@ -214,7 +216,7 @@ TEST(KeyCheckTest, AChangedPairNamesBothFingerprints) {
       CheckKeyFindings(directory.Path(), ReadKey(directory.Path()));
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].description,
-            "AlfabetDLL.dll and ListaKodowDL.dll in " + directory.Path().string() +
+            "AlfabetDLL.dll and ListaKodowDL.dll in " + PathToUtf8(directory.Path()) +
                 " changed since they were written: they were written with key " +
                 KeyFingerprint(TestKey()) + ", but the key read from them is " +
                 KeyFingerprint(changed));

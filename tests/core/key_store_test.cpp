@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/key/key_check.h"
+#include "core/text/utf8_path.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_key.h"
 
@@ -289,7 +290,7 @@ TEST(KeyStoreTest, ALeftoverThatIsTheOnlyCopyOfALibraryIsKept) {
     c.leave(directory.Path());
     const std::vector<Leftover> found = FindLeftovers(directory.Path());
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].file.filename().string(), leftover_name);
+    EXPECT_EQ(PathToUtf8(found[0].file.filename()), leftover_name);
     EXPECT_EQ(found[0].library, kCodeLibraryName);
     EXPECT_EQ(found[0].only_copy, c.only_copy);
     EXPECT_EQ(found[0].completes_pair, c.completes_pair);
@@ -330,7 +331,7 @@ TEST(KeyStoreTest, AWriterWaitsForAnotherOnlyAsLongAsItIsTold) {
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error().kind, ErrorKind::kOutput);
   EXPECT_NE(result.error().message.find("another keygen or build has been writing to " +
-                                        directory.Path().string() + " for 1500 milliseconds"),
+                                        PathToUtf8(directory.Path()) + " for 1500 milliseconds"),
             std::string::npos)
       << result.error().message;
   EXPECT_EQ(told, 1) << "said once, after a second";
@@ -366,7 +367,7 @@ TEST(KeyStoreTest, LibrariesOfTwoPairsAreNamedAsDifferentKeys) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].kind, KeyProblemKind::kLibrariesOfTwoKeys);
   EXPECT_NE(problems[0].description.find("AlfabetDLL.dll and ListaKodowDL.dll in " +
-                                         one.Path().string() + " belong to different keys"),
+                                         PathToUtf8(one.Path()) + " belong to different keys"),
             std::string::npos)
       << problems[0].description;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,22 @@ TEST(KeyTextFormat, EscapesEveryCharacterThatWouldBreakTheFormat) {
   ASSERT_TRUE(parsed.has_value()) << parsed.error().where.value_or(0) << ": "
                                   << parsed.error().message;
   EXPECT_EQ(parsed->alphabet[1], key.alphabet[1]);
+}
+
+// Every pair written carries the fingerprint of its key text, and a pair whose
+// key no longer gives that fingerprint is reported as changed since it was
+// written. A change to the text's format would do that to every pair there
+// is, so the fingerprint of a fixed text (every escape, a Polish letter, a
+// character beyond 16 bits, an empty code) is pinned here: the first 16
+// digits of `sha256sum tests/fixtures/fingerprint.key`.
+TEST(KeyFingerprint, OfAFixedKeyTextIsPinned) {
+  std::ifstream in(HOMOFON_FIXTURES_DIR "/fingerprint.key", std::ios::binary);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(text.size(), 1330u) << "tests/fixtures/fingerprint.key is not the file pinned here";
+  const Expected<Key> key = ParseKeyText(text);
+  ASSERT_TRUE(key) << key.error().message;
+  EXPECT_EQ(FormatKeyText(*key), text);
+  EXPECT_EQ(KeyFingerprint(*key), "a8e2105c42c4c6fc");
 }
 
 }  // namespace

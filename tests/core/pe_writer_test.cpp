@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/key/string_library.h"
+#include "core/text/utf8_path.h"
 #include "tests/support/library_file.h"
 #include "tests/support/temporary_directory.h"
 
@@ -89,7 +90,7 @@ Listing ParseReadobj(const std::string& output) {
 
 std::string RunReadobj(const fs::path& file) {
   const std::string command = std::string(HOMOFON_LLVM_READOBJ) +
-                              " --coff-resources --file-headers '" + file.string() + "'";
+                              " --coff-resources --file-headers '" + PathToUtf8(file) + "'";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return {};
   std::string output;

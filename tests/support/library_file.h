@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/pe/pe_writer.h"
+#include "core/text/utf8_path.h"
 
 namespace homofon::testing {
 
@@ -30,7 +31,7 @@ inline void WriteLibraryFile(const std::filesystem::path& file, const StringTabl
               static_cast<std::streamsize>(image.size()));
     if (!out.flush()) {
       throw std::system_error(std::make_error_code(std::errc::io_error),
-                              "cannot write " + file.string());
+                              "cannot write " + PathToUtf8(file));
     }
   }
   std::filesystem::permissions(file, permissions);

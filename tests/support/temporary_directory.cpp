@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "core/text/utf8_path.h"
+
 namespace homofon::testing {
 
 namespace fs = std::filesystem;
@@ -39,7 +41,7 @@ std::map<std::string, std::string> DirectoryFiles(const fs::path& directory) {
   std::error_code error;
   if (!fs::is_directory(directory, error)) return files;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    std::string& bytes = files[entry.path().filename().string()];
+    std::string& bytes = files[PathToUtf8(entry.path().filename())];
     if (!entry.is_regular_file()) {
       bytes = "(not a file)";
       continue;

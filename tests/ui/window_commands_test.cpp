@@ -12,13 +12,14 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/cipher/commands.h"
 #include "core/key/key.h"
-#include "tests/support/default_alphabet.h"
+#include "core/key/key_material.h"
 #include "tests/support/test_key.h"
 #include "tests/ui/window_test_support.h"
 #include "ui/memo_lines.h"
@@ -49,7 +50,7 @@ void Press(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 // What "Koduj" keeps of a line with the default key: its symbols, in order.
 Text KeepDefaultSymbols(const Text& line) {
-  const Text symbols = testing::DefaultAlphabet();
+  const Text symbols = DefaultAlphabetSymbols();
   Text kept;
   for (char32_t c : line) {
     if (symbols.find(c) != Text::npos) kept.push_back(c);
@@ -95,7 +96,7 @@ TEST_F(CommandsTest, TheFirstKodujOfEveryWindowDrawsItsOwnCodes) {
 
 struct RoundTripCase {
   const char* name;
-  const char* text;
+  std::string text;
 };
 
 class DefaultKeyRoundTrip : public CommandsTest,
@@ -104,7 +105,7 @@ class DefaultKeyRoundTrip : public CommandsTest,
 TEST_P(DefaultKeyRoundTrip, KodujThenDekodujGivesBackTheSymbolsLineByLine) {
   TForm1& window = Open(kDefaultKey);
   BoxCloser closer;
-  SetText(*window.Memo1, T(GetParam().text));
+  SetText(*window.Memo1, T(GetParam().text.c_str()));
   const std::vector<Text> plain = LinesOf(*window.Memo1);
 
   Press(window.Button1);
@@ -130,10 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RoundTripCase{"Empty", ""}, RoundTripCase{"OneLine", "Ala ma kota."},
                       RoundTripCase{"EndsWithBreak", "x\n"},
                       RoundTripCase{"EmptyLinesKept", "first\n\n\nfourth\n\n"},
-                      RoundTripCase{
-                          "EverySymbol",
-                          " 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                          "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ.,;:!?-()\"'/@"},
+                      RoundTripCase{"EverySymbol", EncodeUtf8(DefaultAlphabetSymbols())},
                       RoundTripCase{"PolishSentenceWhole", "Zażółć gęślą jaźń, 12:30!"},
                       RoundTripCase{"OthersDropped", "#$%&*+<=>[\\]^_`{|}~ a\tb\xC2\xA0é€"}),
     [](const auto& info) { return info.param.name; });
@@ -143,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CommandsTest, LongLineEncodesAndDecodesWholeOnOneRowThatScrollsAcross) {
   TForm1& window = Open(kDefaultKey);
   Text line;
-  const Text symbols = testing::DefaultAlphabet();
+  const Text symbols = DefaultAlphabetSymbols();
   for (std::size_t i = 0; i < 10'000; ++i) line.push_back(symbols[i % symbols.size()]);
   SetText(*window.Memo1, line);
   Press(window.Button1);

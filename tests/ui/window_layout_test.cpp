@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "tests/ui/window_test_support.h"
 #include "ui/memo_lines.h"
 #include "ui/tform1.h"
+#include "window_rules/window_layout.h"
 
 namespace homofon {
 namespace {
@@ -41,39 +43,49 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<TForm1> window_;
 };
 
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QRect Rect(const LayoutRect& place) {
+  return QRect(place.left, place.top, place.width, place.height);
+}
+
 struct ControlCase {
-  const char* name;
+  std::string name;
   const char* class_name;
   QRect place;  // within the client area
-  const char* caption;
+  QString caption;
 };
 
-// The designed layout, in pixels at 96 pixels per inch.
-const ControlCase kControls[] = {
-    {"Label1", "QLabel", {24, 16, 86, 13}, "Tekst do wpisania"},
-    {"Label2", "QLabel", {336, 24, 92, 13}, "Tekst Zakodowany"},
-    {"Label3", "QLabel", {192, 256, 93, 13}, "Tekst Odkodowany"},
-    {"Memo1", "QPlainTextEdit", {8, 40, 241, 209}, nullptr},
-    {"Memo2", "QPlainTextEdit", {328, 40, 265, 209}, nullptr},
-    {"Memo3", "QPlainTextEdit", {136, 272, 329, 193}, nullptr},
-    {"Button1", "QPushButton", {496, 280, 105, 25}, "Koduj"},
-    {"Button2", "QPushButton", {496, 312, 105, 25}, "Dekoduj"},
-};
+// The layout both windows read, in pixels at 96 pixels per inch, with the
+// class that stands for each kind of control here.
+std::vector<ControlCase> Controls() {
+  std::vector<ControlCase> cases;
+  for (const ControlLayout& control : kWindowLayout.controls) {
+    const char* class_name = control.kind == ControlKind::kLabel  ? "QLabel"
+                             : control.kind == ControlKind::kArea ? "QPlainTextEdit"
+                                                                  : "QPushButton";
+    cases.push_back(
+        {std::string(control.name), class_name, Rect(control.place), FromUtf8(control.caption)});
+  }
+  return cases;
+}
 
 QRect PlaceInClientArea(QWidget& window, const QWidget& control) {
   return QRect(control.mapTo(&window, QPoint(0, 0)), control.size());
 }
 
 TEST_F(WindowTest, ControlsHaveTheirDesignedNamesClassesPlacesAndCaptions) {
-  for (const ControlCase& c : kControls) {
+  for (const ControlCase& c : Controls()) {
     SCOPED_TRACE(c.name);
-    auto* control = Window().findChild<QWidget*>(QString::fromLatin1(c.name));
+    auto* control = Window().findChild<QWidget*>(QString::fromStdString(c.name));
     ASSERT_NE(control, nullptr);
     EXPECT_STREQ(control->metaObject()->className(), c.class_name);
     const QRect place = PlaceInClientArea(Window(), *control);
     EXPECT_EQ(place.topLeft(), c.place.topLeft());
     if (auto* label = qobject_cast<QLabel*>(control)) {
-      EXPECT_EQ(label->text(), QString::fromUtf8(c.caption));
+      EXPECT_EQ(label->text(), c.caption);
       // A caption is sized to its text: at least the designed size, and all
       // of its text shows whatever face stands in for the designed one.
       EXPECT_GE(place.width(), c.place.width());
@@ -84,7 +96,7 @@ TEST_F(WindowTest, ControlsHaveTheirDesignedNamesClassesPlacesAndCaptions) {
       EXPECT_EQ(place.size(), c.place.size());
     }
     if (auto* button = qobject_cast<QPushButton*>(control)) {
-      EXPECT_EQ(button->text(), QString::fromUtf8(c.caption));
+      EXPECT_EQ(button->text(), c.caption);
       EXPECT_FALSE(button->isDefault());
       EXPECT_FALSE(button->autoDefault());
     }
@@ -93,11 +105,11 @@ TEST_F(WindowTest, ControlsHaveTheirDesignedNamesClassesPlacesAndCaptions) {
 }
 
 TEST_F(WindowTest, WindowHasItsCaptionPlaceSizeAndFont) {
-  EXPECT_EQ(Window().windowTitle(), QStringLiteral("Form1"));
+  EXPECT_EQ(Window().windowTitle(), FromUtf8(kWindowLayout.caption));
   // Offscreen there is no frame, so the client area is the whole window.
-  EXPECT_EQ(Window().frameGeometry(), QRect(184, 115, 870, 500));
-  EXPECT_EQ(Window().font().pixelSize(), 11);
-  EXPECT_EQ(Window().font().families().value(0), QStringLiteral("MS Sans Serif"));
+  EXPECT_EQ(Window().frameGeometry(), Rect(kWindowLayout.window));
+  EXPECT_EQ(Window().font().pixelSize(), kWindowLayout.font_pixels);
+  EXPECT_EQ(Window().font().families().value(0), FromUtf8(kWindowLayout.face));
   EXPECT_EQ(Window().font().styleHint(), QFont::SansSerif);
   EXPECT_FALSE(Window().isMaximized());
   EXPECT_FALSE(Window().isMinimized());
@@ -107,16 +119,16 @@ TEST_F(WindowTest, WindowHasItsCaptionPlaceSizeAndFont) {
 // says a point is more or fewer pixels than at 96 pixels per inch changes
 // neither. A run whose screen was made to state another density names it in
 // HOMOFON_TEST_LOGICAL_DPI; this test first checks that the screen does say so.
-TEST_F(WindowTest, TextIsElevenPixelsHighWhateverTheScreenSaysAPointIs) {
+TEST_F(WindowTest, TextIsTheLayoutsPixelsHighWhateverTheScreenSaysAPointIs) {
   const int stated = qEnvironmentVariableIsSet("HOMOFON_TEST_LOGICAL_DPI")
                          ? qEnvironmentVariableIntValue("HOMOFON_TEST_LOGICAL_DPI")
                          : 96;
   ASSERT_EQ(Window().logicalDpiY(), stated);
-  EXPECT_EQ(QFontInfo(Window().font()).pixelSize(), 11);
-  for (const ControlCase& c : kControls) {
-    auto* control = Window().findChild<QWidget*>(QString::fromLatin1(c.name));
+  EXPECT_EQ(QFontInfo(Window().font()).pixelSize(), kWindowLayout.font_pixels);
+  for (const ControlCase& c : Controls()) {
+    auto* control = Window().findChild<QWidget*>(QString::fromStdString(c.name));
     ASSERT_NE(control, nullptr) << c.name;
-    EXPECT_EQ(QFontInfo(control->font()).pixelSize(), 11) << c.name;
+    EXPECT_EQ(QFontInfo(control->font()).pixelSize(), kWindowLayout.font_pixels) << c.name;
   }
 }
 
@@ -224,7 +236,11 @@ TEST_F(WindowTest, ControlsKeepTheirPlacesAndASmallWindowScrolls) {
   const struct {
     QSize size;
     bool scrolls;
-  } sizes[] = {{{300, 200}, true}, {{1200, 800}, false}, {{600, 470}, true}, {{870, 500}, false}};
+  } sizes[] = {{{300, 200}, true},
+               {{1200, 800}, false},
+               // A pixel narrower than the controls need.
+               {{kWindowLayout.ClientWidth() - 1, kWindowLayout.ClientHeight() + 5}, true},
+               {Rect(kWindowLayout.window).size(), false}};
   for (const auto& s : sizes) {
     SCOPED_TRACE(::testing::PrintToString(s.size.width()) + "x" +
                  ::testing::PrintToString(s.size.height()));
@@ -233,8 +249,8 @@ TEST_F(WindowTest, ControlsKeepTheirPlacesAndASmallWindowScrolls) {
     EXPECT_EQ(
         scroll->horizontalScrollBar()->maximum() > 0 || scroll->verticalScrollBar()->maximum() > 0,
         s.scrolls);
-    for (const ControlCase& c : kControls) {
-      auto* control = Window().findChild<QWidget*>(QString::fromLatin1(c.name));
+    for (const ControlCase& c : Controls()) {
+      auto* control = Window().findChild<QWidget*>(QString::fromStdString(c.name));
       EXPECT_EQ(control->pos(), c.place.topLeft()) << c.name;  // within the scrolled page
     }
   }

@@ -3,6 +3,9 @@
 // prints what it finds, one fact a line, in UTF-8:
 //   window_probe layout   the window, its controls in the system's order, and
 //                         the control with the focus
+//   window_probe designed the layout both windows read, at 96 dpi: the window's
+//                         place and size, then each control's kind, place and
+//                         caption, in the order they are made
 //   window_probe boxes    the message boxes of the window's process: title, text
 //   window_probe icon EXE OUT.ico   the program's MAINICON, written as an .ico
 //   window_probe version EXE        the program's version resource
@@ -12,6 +15,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "window_rules/window_layout.h"
 
 namespace {
 
@@ -172,14 +177,31 @@ int Version(const wchar_t* program) {
   return 0;
 }
 
+int Designed() {
+  using homofon::ControlKind;
+  using homofon::kWindowLayout;
+  const homofon::LayoutRect& window = kWindowLayout.window;
+  std::printf("window %d %d %d %d\n", window.left, window.top, window.width, window.height);
+  for (const homofon::ControlLayout& control : kWindowLayout.controls) {
+    const char* kind = control.kind == ControlKind::kLabel  ? "Static"
+                       : control.kind == ControlKind::kArea ? "Edit"
+                                                            : "Button";
+    std::printf("control %s %d %d %d %d %.*s\n", kind, control.place.left, control.place.top,
+                control.place.width, control.place.height, static_cast<int>(control.caption.size()),
+                control.caption.data());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring what = argc > 1 ? argv[1] : L"";
   if (what == L"layout") return Layout();
+  if (what == L"designed") return Designed();
   if (what == L"boxes") return Boxes();
   if (what == L"icon" && argc == 4) return Icon(argv[2], argv[3]);
   if (what == L"version" && argc == 3) return Version(argv[2]);
-  std::puts("usage: window_probe layout | boxes | icon EXE OUT.ico | version EXE");
+  std::puts("usage: window_probe layout | designed | boxes | icon EXE OUT.ico | version EXE");
   return 2;
 }

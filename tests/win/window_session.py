@@ -116,19 +116,26 @@ class Session:
         return self.tool(self.options.wine, self.options.probe, *arguments)
 
 
-# The designed layout at 96 dpi: class, left, top, width, height, caption. A
-# caption is sized to its text, so a label may be larger.
-LAYOUT = [
-    ("Static", 24, 16, 86, 13, "Tekst do wpisania"),
-    ("Static", 336, 24, 92, 13, "Tekst Zakodowany"),
-    ("Static", 192, 256, 93, 13, "Tekst Odkodowany"),
-    ("Edit", 8, 40, 241, 209, ""),
-    ("Edit", 328, 40, 265, 209, ""),
-    ("Edit", 136, 272, 329, 193, ""),
-    ("Button", 496, 280, 105, 25, "Koduj"),
-    ("Button", 496, 312, 105, 25, "Dekoduj"),
-]
+# The controls by their place in the layout's order.
 MEMO1, MEMO2, MEMO3, KODUJ, DEKODUJ = 3, 4, 5, 6, 7
+
+
+def read_designed(session):
+    """The layout both windows read, as the probe prints it: the window's place
+    and outer size, then each control's class, left, top, width, height and
+    caption, at 96 dpi."""
+    status, out = session.probe("designed")
+    if status != 0:
+        raise Failure(f"window_probe designed: {out}")
+    designed = {"controls": []}
+    for line in out.splitlines():
+        words = line.split(" ", 6)
+        if words[0] == "window":
+            designed["window"] = [int(w) for w in words[1:5]]
+        elif words[0] == "control":
+            designed["controls"].append((words[1], *map(int, words[2:6]),
+                                         words[6] if len(words) > 6 else ""))
+    return designed
 
 
 class Window:
@@ -138,6 +145,7 @@ class Window:
         self.session = session
         self.process = session.start(program)
         self.id = wait_for("the window", lambda: self.find())
+        self.designed = read_designed(session)
         self.layout = wait_for("the window's controls", self.read_layout)
 
     def find(self):
@@ -161,7 +169,7 @@ class Window:
             else:
                 facts[words[0]] = [int(w) for w in words[1:]]
         facts["controls"] = controls
-        return facts if len(controls) == len(LAYOUT) else None
+        return facts if len(controls) == len(self.designed["controls"]) else None
 
     def scaled(self, value):
         return value * self.layout["dpi"][0] // 96
@@ -220,9 +228,9 @@ class Window:
 def check_layout(window):
     facts = window.layout
     outer = facts["window"]
-    check(outer == [window.scaled(v) for v in (184, 115, 870, 500)],
+    check(outer == [window.scaled(v) for v in window.designed["window"]],
           f"window place and outer size {outer}")
-    for (kind, *place, caption), seen in zip(LAYOUT, facts["controls"]):
+    for (kind, *place, caption), seen in zip(window.designed["controls"], facts["controls"]):
         want = [window.scaled(v) for v in place]
         got = list(seen["place"])
         check(seen["class"].lower() == kind.lower(), f"{caption or kind}: class {seen['class']}")

@@ -8,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "tests/win/window_test_support.h"
 #include "win/edit_lines.h"
 #include "win/tform1.h"
+#include "window_rules/window_layout.h"
 
 namespace homofon {
 namespace {
@@ -72,35 +74,46 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<TForm1> form_;
 };
 
+std::wstring Wide(std::string_view utf8) { return ToEditText(DecodeUtf8(utf8).value()); }
+
 struct ControlCase {
-  const char* name;
+  std::string name;
   HWND (TForm1::*handle)() const;
   const wchar_t* class_name;
-  RECT place;  // left, top, width, height at 96 dpi
-  const wchar_t* caption;
+  LayoutRect place;  // at 96 dpi
+  std::wstring caption;
 };
 
-const ControlCase kControls[] = {
-    {"Label1", &TForm1::Label1, L"Static", {24, 16, 86, 13}, L"Tekst do wpisania"},
-    {"Label2", &TForm1::Label2, L"Static", {336, 24, 92, 13}, L"Tekst Zakodowany"},
-    {"Label3", &TForm1::Label3, L"Static", {192, 256, 93, 13}, L"Tekst Odkodowany"},
-    {"Memo1", &TForm1::Memo1, L"Edit", {8, 40, 241, 209}, L""},
-    {"Memo2", &TForm1::Memo2, L"Edit", {328, 40, 265, 209}, L""},
-    {"Memo3", &TForm1::Memo3, L"Edit", {136, 272, 329, 193}, L""},
-    {"Button1", &TForm1::Button1, L"Button", {496, 280, 105, 25}, L"Koduj"},
-    {"Button2", &TForm1::Button2, L"Button", {496, 312, 105, 25}, L"Dekoduj"},
-};
+// The layout both windows read, with each control's handle and class here.
+std::vector<ControlCase> Controls() {
+  const struct {
+    HWND (TForm1::*handle)() const;
+    const wchar_t* class_name;
+  } here[] = {
+      {&TForm1::Label1, L"Static"},  {&TForm1::Label2, L"Static"},  {&TForm1::Label3, L"Static"},
+      {&TForm1::Memo1, L"Edit"},     {&TForm1::Memo2, L"Edit"},     {&TForm1::Memo3, L"Edit"},
+      {&TForm1::Button1, L"Button"}, {&TForm1::Button2, L"Button"},
+  };
+  static_assert(sizeof here / sizeof here[0] == kWindowLayout.controls.size());
+  std::vector<ControlCase> cases;
+  for (std::size_t i = 0; i < kWindowLayout.controls.size(); ++i) {
+    const ControlLayout& control = kWindowLayout.controls[i];
+    cases.push_back({std::string(control.name), here[i].handle, here[i].class_name, control.place,
+                     Wide(control.caption)});
+  }
+  return cases;
+}
 
 TEST_F(WindowTest, WindowHasItsClassCaptionPlaceSizeAndFont) {
   TForm1& window = Open();
   EXPECT_EQ(ClassOf(window.Handle()), L"TForm1");
-  EXPECT_EQ(Units(window.Handle()), L"Form1");
+  EXPECT_EQ(Units(window.Handle()), Wide(kWindowLayout.caption));
   RECT outer{};
   GetWindowRect(window.Handle(), &outer);
-  EXPECT_EQ(outer.left, Scaled(184));
-  EXPECT_EQ(outer.top, Scaled(115));
-  EXPECT_EQ(outer.right - outer.left, Scaled(870));
-  EXPECT_EQ(outer.bottom - outer.top, Scaled(500));
+  EXPECT_EQ(outer.left, Scaled(kWindowLayout.window.left));
+  EXPECT_EQ(outer.top, Scaled(kWindowLayout.window.top));
+  EXPECT_EQ(outer.right - outer.left, Scaled(kWindowLayout.window.width));
+  EXPECT_EQ(outer.bottom - outer.top, Scaled(kWindowLayout.window.height));
   const LONG_PTR style = GetWindowLongPtrW(window.Handle(), GWL_STYLE);
   for (LONG_PTR part : {WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX, WS_MAXIMIZEBOX, WS_THICKFRAME}) {
     EXPECT_EQ(style & part, part) << std::hex << part;
@@ -109,15 +122,15 @@ TEST_F(WindowTest, WindowHasItsClassCaptionPlaceSizeAndFont) {
   EXPECT_FALSE(IsIconic(window.Handle()));
   EXPECT_EQ(GetMenu(window.Handle()), nullptr);
 
-  // One face for all: "MS Sans Serif", 8 points.
-  for (const ControlCase& c : kControls) {
+  // One face for all, the layout's.
+  for (const ControlCase& c : Controls()) {
     SCOPED_TRACE(c.name);
     auto font = reinterpret_cast<HFONT>(SendMessageW((window.*c.handle)(), WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
     LOGFONTW face{};
     ASSERT_NE(GetObjectW(font, sizeof face, &face), 0);
-    EXPECT_STREQ(face.lfFaceName, L"MS Sans Serif");
-    EXPECT_EQ(face.lfHeight, -MulDiv(8, Dpi(), 72));
+    EXPECT_EQ(std::wstring(face.lfFaceName), Wide(kWindowLayout.face));
+    EXPECT_EQ(face.lfHeight, -MulDiv(kWindowLayout.font_points, Dpi(), 72));
     EXPECT_EQ(face.lfWeight, FW_NORMAL);
     EXPECT_FALSE(face.lfItalic);
   }
@@ -126,7 +139,7 @@ TEST_F(WindowTest, WindowHasItsClassCaptionPlaceSizeAndFont) {
 TEST_F(WindowTest, ControlsHaveTheirDesignedClassesPlacesCaptionsAndOrder) {
   TForm1& window = Open();
   HWND child = GetWindow(window.Handle(), GW_CHILD);
-  for (const ControlCase& c : kControls) {
+  for (const ControlCase& c : Controls()) {
     SCOPED_TRACE(c.name);
     HWND control = (window.*c.handle)();
     // The system keeps the controls in the order the layout makes them.
@@ -139,11 +152,11 @@ TEST_F(WindowTest, ControlsHaveTheirDesignedClassesPlacesCaptionsAndOrder) {
     EXPECT_EQ(place.top, Scaled(c.place.top));
     if (c.class_name == std::wstring(L"Static")) {
       // A caption is sized to its text, at least as designed.
-      EXPECT_GE(place.right - place.left, Scaled(c.place.right));
-      EXPECT_GE(place.bottom - place.top, Scaled(c.place.bottom));
+      EXPECT_GE(place.right - place.left, Scaled(c.place.width));
+      EXPECT_GE(place.bottom - place.top, Scaled(c.place.height));
     } else {
-      EXPECT_EQ(place.right - place.left, Scaled(c.place.right));
-      EXPECT_EQ(place.bottom - place.top, Scaled(c.place.bottom));
+      EXPECT_EQ(place.right - place.left, Scaled(c.place.width));
+      EXPECT_EQ(place.bottom - place.top, Scaled(c.place.height));
     }
   }
   EXPECT_EQ(child, nullptr);
@@ -502,13 +515,19 @@ TEST_F(WindowTest, SmallWindowScrollsAndControlsKeepTheirPlaces) {
   const struct {
     int width, height;
     bool scrolls;
-  } sizes[] = {{300, 200, true}, {1200, 800, false}, {870, 500, false}, {600, 470, true}};
+  } sizes[] = {{300, 200, true},
+               {1200, 800, false},
+               {kWindowLayout.window.width, kWindowLayout.window.height, false},
+               // Narrower than the controls need, frame and all.
+               {kWindowLayout.ClientWidth() - 1, kWindowLayout.ClientHeight() + 5, true}};
+  const LayoutRect& memo1 = kWindowLayout.Control("Memo1").place;
+  const LayoutRect& memo3 = kWindowLayout.Control("Memo3").place;
   for (const auto& s : sizes) {
     SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
     SetWindowPos(form, nullptr, 0, 0, Scaled(s.width), Scaled(s.height), SWP_NOMOVE | SWP_NOZORDER);
     PumpMessages();
     EXPECT_EQ(has_bars(), s.scrolls);
-    EXPECT_EQ(PlaceInClientArea(window.Memo3()).top, Scaled(272));
+    EXPECT_EQ(PlaceInClientArea(window.Memo3()).top, Scaled(memo3.top));
   }
   // Scrolled to the end, the last corner of the layout comes into view; made
   // large again, everything goes back to its place.
@@ -522,8 +541,8 @@ TEST_F(WindowTest, SmallWindowScrollsAndControlsKeepTheirPlaces) {
   EXPECT_EQ(PlaceInClientArea(window.Button1()).right, client.right);
   SetWindowPos(form, nullptr, 0, 0, Scaled(1200), Scaled(800), SWP_NOMOVE | SWP_NOZORDER);
   PumpMessages();
-  EXPECT_EQ(PlaceInClientArea(window.Memo1()).left, Scaled(8));
-  EXPECT_EQ(PlaceInClientArea(window.Memo1()).top, Scaled(40));
+  EXPECT_EQ(PlaceInClientArea(window.Memo1()).left, Scaled(memo1.left));
+  EXPECT_EQ(PlaceInClientArea(window.Memo1()).top, Scaled(memo1.top));
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheLoopWithStatusZero) {

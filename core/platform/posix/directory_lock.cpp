@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "core/text/utf8_path.h"
+
 namespace homofon::platform {
 
 DirectoryLock DirectoryLock::Acquire(const std::filesystem::path& directory,
@@ -18,7 +20,7 @@ DirectoryLock DirectoryLock::Acquire(const std::filesystem::path& directory,
   // the system lets go of it when the process ends, however it ends.
   const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    throw std::system_error(errno, std::generic_category(), "cannot open " + directory.string());
+    throw std::system_error(errno, std::generic_category(), "cannot open " + PathToUtf8(directory));
   }
   LockWait wait(directory, limit, waiting);
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -27,7 +29,7 @@ DirectoryLock DirectoryLock::Acquire(const std::filesystem::path& directory,
     try {
       if (error != EWOULDBLOCK) {
         throw std::system_error(error, std::generic_category(),
-                                "cannot lock " + directory.string());
+                                "cannot lock " + PathToUtf8(directory));
       }
       wait.Pause();
     } catch (...) {

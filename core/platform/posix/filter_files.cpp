@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/platform/filter_files.h"
+#include "core/text/utf8_path.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,7 +67,7 @@ Expected<void> SeekTo(int fd, std::uint64_t offset) {
 Expected<int> OpenScratchFile() {
   std::error_code error;
   const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-  const std::string where = error ? std::string("/tmp") : folder.string();
+  const std::string where = error ? std::string("/tmp") : PathToUtf8(folder);
   // A file without a name at all where the file system allows one; else a
   // name removed at once, so that nothing is left for an interrupt to clean.
   int fd = ::open(where.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);

@@ -37,7 +37,7 @@ std::optional<std::filesystem::path> LinkDestination(const std::filesystem::path
 // start a new reading of the file from its beginning, or, where it leads to
 // a file, lead the caller to replace it.
 std::optional<int> DescriptorNamed(const std::filesystem::path& named) {
-  const std::string name = named.lexically_normal().string();
+  const std::string name = named.lexically_normal().native();
   if (name == "/dev/stdin") return 0;
   if (name == "/dev/stdout") return 1;
   if (name == "/dev/stderr") return 2;
@@ -136,7 +136,7 @@ Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& n
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   // A hidden name, so that a directory listing during a long run does not
   // show it as a result.
-  std::string pattern = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string pattern = (directory / ("." + target.filename().native() + ".XXXXXX")).native();
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) {
     const int error = errno;

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "core/text/utf8_path.h"
+
 namespace homofon::platform {
 
 namespace {
@@ -44,25 +46,25 @@ DirectoryLock DirectoryLock::Acquire(const std::filesystem::path& directory,
       wait.Pause();
       continue;
     }
-    if (error != ERROR_ACCESS_DENIED) Fail(error, "cannot lock " + directory.string());
+    if (error != ERROR_ACCESS_DENIED) Fail(error, "cannot lock " + PathToUtf8(directory));
     // Access denied: a folder that refuses new files, a folder or a
     // read-only file under the lock's name, or a lock file being deleted.
     const DWORD attributes = ::GetFileAttributesW(file.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
       const DWORD why = ::GetLastError();
       if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) {
-        Fail(error, "cannot create " + file.string());
+        Fail(error, "cannot create " + PathToUtf8(file));
       }
     } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      Fail(error, "cannot lock " + directory.string() + ": " + file.string() +
+      Fail(error, "cannot lock " + PathToUtf8(directory) + ": " + PathToUtf8(file) +
                       " is a folder, where the lock file goes");
     } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      Fail(error, "cannot open " + file.string() + ", which is read-only");
+      Fail(error, "cannot open " + PathToUtf8(file) + ", which is read-only");
     }
     try {
       deletion.Pause();
     } catch (const LockWaitOver&) {
-      Fail(error, "cannot open " + file.string());
+      Fail(error, "cannot open " + PathToUtf8(file));
     }
   }
 }

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "core/text/utf8_path.h"
+
 namespace homofon::platform {
 namespace {
 
@@ -29,7 +31,7 @@ NewFile NewFile::Create(const std::filesystem::path& file, std::filesystem::perm
   // New files take the access rules the directory passes on.
   const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) ThrowLastError("cannot create " + file.string());
+  if (handle == INVALID_HANDLE_VALUE) ThrowLastError("cannot create " + PathToUtf8(file));
   return NewFile(reinterpret_cast<std::intptr_t>(handle), file);
 }
 
@@ -41,7 +43,7 @@ std::size_t NewFile::WriteSome(std::span<const std::uint8_t> bytes) {
   const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
   DWORD written = 0;
   if (!::WriteFile(Native(handle_), bytes.data(), wanted, &written, nullptr) || written == 0) {
-    ThrowLastError("cannot write " + name_.string());
+    ThrowLastError("cannot write " + PathToUtf8(name_));
   }
   return written;
 }
@@ -52,29 +54,29 @@ void NewFile::FlushAndClose() {
     const DWORD error = ::GetLastError();
     ::CloseHandle(handle);
     ::SetLastError(error);
-    ThrowLastError("cannot flush " + name_.string());
+    ThrowLastError("cannot flush " + PathToUtf8(name_));
   }
-  if (!::CloseHandle(handle)) ThrowLastError("cannot close " + name_.string());
+  if (!::CloseHandle(handle)) ThrowLastError("cannot close " + PathToUtf8(name_));
 }
 
 void RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails on a taken name.
   if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
-    ThrowLastError("cannot put " + to.string() + " in place");
+    ThrowLastError("cannot put " + PathToUtf8(to) + " in place");
   }
 }
 
 void RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (!::MoveFileExW(from.c_str(), to.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ThrowLastError("cannot replace " + to.string());
+    ThrowLastError("cannot replace " + PathToUtf8(to));
   }
 }
 
 void KeepCopy(const std::filesystem::path& file, const std::filesystem::path& copy) {
   if (::CreateHardLinkW(copy.c_str(), file.c_str(), nullptr)) return;
   if (!::CopyFileW(file.c_str(), copy.c_str(), TRUE)) {
-    ThrowLastError("cannot keep a copy of " + file.string());
+    ThrowLastError("cannot keep a copy of " + PathToUtf8(file));
   }
 }
 

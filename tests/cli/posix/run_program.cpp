@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
 
 extern char** environ;
@@ -51,7 +52,7 @@ CliRun Run(const fs::path& program, const std::vector<std::string>& args, std::s
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
-  std::vector<std::string> argv_strings{program.string()};
+  std::vector<std::string> argv_strings{program.native()};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : argv_strings) argv.push_back(arg.data());
@@ -63,7 +64,7 @@ CliRun Run(const fs::path& program, const std::vector<std::string>& args, std::s
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (reader_gone) ::close(pipe_ends[1]);
-  if (spawned != 0) throw std::runtime_error("cannot start " + program.string());
+  if (spawned != 0) throw std::runtime_error("cannot start " + PathToUtf8(program));
   int wait_status = 0;
   while (waitpid(pid, &wait_status, 0) < 0) {
   }

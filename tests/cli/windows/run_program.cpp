@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/text/text.h"
+#include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
 
 namespace homofon::testing {
@@ -45,7 +46,7 @@ HANDLE OpenInherited(const fs::path& file, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   const HANDLE handle = ::CreateFileW(file.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + file.string());
+  if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + PathToUtf8(file));
   return handle;
 }
 
@@ -99,10 +100,10 @@ CliRun Run(const fs::path& program, const std::vector<std::string>& args, std::s
     ::CloseHandle(startup.hStdError);
     if (started) break;
     if (error != ERROR_INTERNAL_ERROR || attempt == kStartAttempts) {
-      throw std::runtime_error("cannot start " + program.string() + ": Windows error " +
+      throw std::runtime_error("cannot start " + PathToUtf8(program) + ": Windows error " +
                                std::to_string(error));
     }
-    std::fprintf(stderr, "starting %s again after Windows error %lu\n", program.string().c_str(),
+    std::fprintf(stderr, "starting %s again after Windows error %lu\n", PathToUtf8(program).c_str(),
                  error);
     ::Sleep(100);
   }

@@ -27,7 +27,7 @@ SpecialFiles::SpecialFiles(const fs::path& dir) {
   held_.push_back(listener);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  const std::string socket_path = (dir / "socket.dll").string();
+  const std::string socket_path = (dir / "socket.dll").native();
   if (socket_path.size() >= sizeof address.sun_path) throw std::runtime_error("long socket path");
   std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
   if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
