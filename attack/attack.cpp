@@ -109,7 +109,7 @@ std::uint64_t PlannedMoves(const AttackOptions& options, std::size_t groups) {
 }
 
 CodeTable CodeTableOf(const CipherText& text, const std::vector<int>& row_of_code) {
-  CodeTable table{};
+  CodeTable table;  // every entry an empty text
   std::array<int, kSymbolRows + 1> filled{};
   for (std::size_t code = 0; code < text.codes.size() && code < row_of_code.size(); ++code) {
     const int row = row_of_code[code];
