@@ -33,30 +33,6 @@ std::vector<int> CribRows(TextView crib, const Alphabet& alphabet, bool& in_alph
   return rows;
 }
 
-// The reading's cost on the start of the sample, the text as it stands: there
-// every code has its share, where the pieces kept round the rarer codes
-// would weigh them far beyond it. Laid out as the search lays out a text:
-// three line ends before it, one after each line.
-std::uint64_t CostOfStart(const CipherText& text, const std::vector<int>& row_of_code,
-                          const ScoringModel& model, std::size_t& groups) {
-  std::vector<std::uint8_t> symbols(3, static_cast<std::uint8_t>(kLineEnd));
-  groups = 0;
-  for (const auto& input : text.inputs) {
-    for (const CipherText::Line& line : input) {
-      for (const std::uint16_t code : line) {
-        if (groups == kSampleGroups) break;
-        symbols.push_back(static_cast<std::uint8_t>(row_of_code[code] - 1));
-        ++groups;
-      }
-      if (groups == kSampleGroups) break;
-      symbols.push_back(static_cast<std::uint8_t>(kLineEnd));
-    }
-  }
-  std::uint64_t cost = 0;
-  for (std::size_t i = 3; i < symbols.size(); ++i) cost += model.CostAt(&symbols[i]);
-  return cost;
-}
-
 }  // namespace
 
 std::optional<Effort> ParseEffort(std::string_view text) {
@@ -127,12 +103,11 @@ Expected<AttackOutcome> Attack(const CipherText& text, const LanguageModel& mode
                                const Alphabet& alphabet, const AttackOptions& options) {
   const ScoringModel scoring(model, alphabet);
   AttackOutcome outcome;
-  outcome.characters = text.Groups();
 
   SearchSettings settings;
   settings.seed = options.seed;
   settings.threads = options.threads;
-  settings.effort = EffortFor(options.effort.level, outcome.characters);
+  settings.effort = EffortFor(options.effort.level, text.Groups());
   settings.time_budget = options.effort.budget;
   settings.crib = CribRows(options.crib, alphabet, outcome.crib_in_alphabet);
   settings.moves_done = options.moves_done;
@@ -143,16 +118,8 @@ Expected<AttackOutcome> Attack(const CipherText& text, const LanguageModel& mode
 
   outcome.code_table = CodeTableOf(text, outcome.search.row_of_code);
 
-  // Line ends score windows too, spread over the characters, as the model's
-  // expectation is.
-  std::size_t scored_groups = 0;
-  const std::uint64_t cost = CostOfStart(text, outcome.search.row_of_code, scoring, scored_groups);
-  outcome.bits_per_character =
-      ScoringModel::Bits(cost) / static_cast<double>(std::max<std::size_t>(scored_groups, 1));
-  outcome.expected_bits_per_character = scoring.ExpectedBitsPerCharacter();
   outcome.characters_needed = CharactersNeeded(model.language);
   outcome.evidence = GatherEvidence(text, scoring, outcome.search.row_of_code, kSearchedGroups);
-  outcome.evidence.bits_per_character = outcome.bits_per_character;
   if (!outcome.search.agreement.empty()) outcome.evidence.agreement = outcome.search.agreement[0];
   const Verdict verdict = Judge(outcome.evidence);
   outcome.confidence = verdict.confidence;

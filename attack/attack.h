@@ -44,10 +44,7 @@ struct AttackOutcome {
   // The key that the reading stands for (see CodeTableOf): decode reads the
   // whole text with it, however long, as it reads it with the right key.
   CodeTable code_table;
-  std::size_t characters = 0;  // groups read
-  double bits_per_character = 0;
-  double expected_bits_per_character = 0;  // what real text of the language scores
-  ReadingEvidence evidence;
+  ReadingEvidence evidence;  // what the verdict was drawn from, the score among it
   Confidence confidence = Confidence::kProbablyWrong;
   Reason reason = Reason::kNone;  // why the confidence is what it is
   std::size_t characters_needed = 0;

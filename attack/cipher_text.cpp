@@ -103,18 +103,18 @@ void CipherTextReader::BeginInput() {
 
 bool CipherTextReader::Feed(std::string_view piece) {
   if (reading_.fault != CipherFault::kNone) return false;
-  if (!stream_->Feed(piece) && reading_.fault == CipherFault::kNone) {
-    const StreamError& error = stream_->Error();
-    reading_.fault = CipherFault::kInvalidUtf8;
-    reading_.line = error.where.line;
-    reading_.byte_offset = error.where.byte_offset;
-  }
-  return reading_.fault == CipherFault::kNone;
+  return Settle(stream_->Feed(piece));
 }
 
 bool CipherTextReader::EndInput() {
   if (reading_.fault != CipherFault::kNone) return false;
-  if (!stream_->Finish() && reading_.fault == CipherFault::kNone) {
+  return Settle(stream_->Finish());
+}
+
+bool CipherTextReader::Settle(bool stream_sound) {
+  // A fault of the cipher's own (Stop) comes first; else the stream's is
+  // bytes that are not UTF-8.
+  if (!stream_sound && reading_.fault == CipherFault::kNone) {
     const StreamError& error = stream_->Error();
     reading_.fault = CipherFault::kInvalidUtf8;
     reading_.line = error.where.line;

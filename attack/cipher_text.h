@@ -94,6 +94,9 @@ class CipherTextReader {
   void Group(const std::array<char32_t, 3>& group, std::uint64_t line);
   void LineEnd();
   void Stop(CipherFault fault, std::uint64_t line, std::uint64_t count = 0);
+  // After the stream took a piece or ended (`stream_sound`: it found no
+  // fault): whether the reading goes on.
+  bool Settle(bool stream_sound);
 
   CipherReading reading_;
   std::unique_ptr<GroupStream> stream_;

@@ -7,6 +7,20 @@
 
 namespace homofon::attack {
 
+const char* VerdictName(Confidence confidence) {
+  switch (confidence) {
+    case Confidence::kLikelyRight:
+      return "likely right";
+    case Confidence::kPartlyRight:
+      return "partly right";
+    case Confidence::kProbablyWrong:
+      return "probably wrong";
+    case Confidence::kTooLittleText:
+      return "too little text";
+  }
+  return "?";
+}
+
 ReadingEvidence GatherEvidence(const CipherText& text, const ScoringModel& model,
                                const std::vector<int>& row_of_code, std::size_t searched_groups) {
   ReadingEvidence evidence;
@@ -20,13 +34,16 @@ ReadingEvidence GatherEvidence(const CipherText& text, const ScoringModel& model
   recent.fill(static_cast<std::uint8_t>(kLineEnd));
   std::size_t places = 0;
   std::size_t explained = 0;
+  std::uint64_t cost = 0;
   const auto push = [&](int symbol) {
     recent = {recent[1], recent[2], recent[3], static_cast<std::uint8_t>(symbol)};
     windows.insert(static_cast<std::uint32_t>(recent[0]) << 24 |
                    static_cast<std::uint32_t>(recent[1]) << 16 |
                    static_cast<std::uint32_t>(recent[2]) << 8 | recent[3]);
     ++places;
-    explained += model.CostAt(&recent[3]) <= most;
+    const std::uint32_t place_cost = model.CostAt(&recent[3]);
+    cost += place_cost;
+    explained += place_cost <= most;
   };
   std::size_t groups = 0;
   [&] {
@@ -40,6 +57,11 @@ ReadingEvidence GatherEvidence(const CipherText& text, const ScoringModel& model
       }
     }
   }();
+  // Line ends are scored too, spread over the characters, as the model's
+  // expectation is.
+  const std::size_t scored = std::min(groups, searched_groups);
+  evidence.bits_per_character =
+      ScoringModel::Bits(cost) / static_cast<double>(std::max<std::size_t>(scored, 1));
   evidence.distinct_windows = windows.size();
   evidence.explained = places == 0 ? 0 : static_cast<double>(explained) / places;
   return evidence;

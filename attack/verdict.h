@@ -12,6 +12,10 @@ namespace homofon::attack {
 
 enum class Confidence { kLikelyRight, kPartlyRight, kProbablyWrong, kTooLittleText };
 
+// The verdict's words: "likely right", "partly right", "probably wrong",
+// "too little text".
+const char* VerdictName(Confidence confidence);
+
 // What tells a right reading from a wrong one, each sign on its own weak:
 // a text too short or too repetitive to pin a key down scores like the
 // language or better with any reading at all; independent runs that end in
@@ -24,6 +28,9 @@ struct ReadingEvidence {
   // read): how much different text there is. Prose has nearly one for each
   // character; a text that repeats itself, few.
   std::size_t distinct_windows = 0;
+  // What the reading scores, over the groups the search read: there every
+  // code has its share, where the pieces kept round the rarer codes of a
+  // long text would weigh them far beyond it.
   double bits_per_character = 0;
   double expected_bits_per_character = 0;  // what real text of the language scores
   // The share of the places of the reading whose symbol costs no more than

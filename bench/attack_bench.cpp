@@ -151,7 +151,8 @@ std::string Encipher(const homofon::MemoryLineList& plain, Seeded& seeded) {
 
 // The attack's reading of the whole of `cipher_bytes`: decoded with the key
 // it found, as homofon-cli attack writes it.
-std::string ReadingOf(const std::string& cipher_bytes, const homofon::attack::AttackOutcome& outcome) {
+std::string ReadingOf(const std::string& cipher_bytes,
+                      const homofon::attack::AttackOutcome& outcome) {
   homofon::MemoryLineList read;
   homofon::DecodeLines(homofon::DefaultAlphabet(), outcome.code_table,
                        homofon::MemoryLineList(homofon::DecodeUtf8(cipher_bytes).value()), read);
@@ -244,8 +245,8 @@ int Strength(const Settings& settings) {
         }
         if (std::getenv("ATTACK_BENCH_VERBOSE")) {
           std::fprintf(stderr, "%s %d #%d: %.3f in %.2f s, %.3f vs %.3f bits\n", language.c_str(),
-                       length, trial, share, took, outcome->bits_per_character,
-                       outcome->expected_bits_per_character);
+                       length, trial, share, took, outcome->evidence.bits_per_character,
+                       outcome->evidence.expected_bits_per_character);
         }
       }
       if (plain_loop) {
@@ -323,20 +324,6 @@ homofon::MemoryLineList Repeated(const Text& piece, std::size_t times, std::size
   }
   if (!line.empty()) text.Append(line);
   return text;
-}
-
-const char* VerdictName(attack::Confidence confidence) {
-  switch (confidence) {
-    case attack::Confidence::kLikelyRight:
-      return "likely right";
-    case attack::Confidence::kPartlyRight:
-      return "partly right";
-    case attack::Confidence::kProbablyWrong:
-      return "probably wrong";
-    case attack::Confidence::kTooLittleText:
-      return "too little text";
-  }
-  return "?";
 }
 
 const char* ReasonName(attack::Reason reason) {
@@ -426,7 +413,7 @@ int Verdict(const Settings& settings) {
         const double right =
             ShareRight(original, homofon::DecodeUtf8(ReadingOf(cipher_bytes, *outcome)).value());
         const attack::ReadingEvidence& evidence = outcome->evidence;
-        const char* verdict = VerdictName(outcome->confidence);
+        const char* verdict = attack::VerdictName(outcome->confidence);
         table[verdict][right < 0.5 ? 0 : right < 0.9 ? 1 : 2]++;
         std::string agreements;
         for (const double a : outcome->search.agreement) {
@@ -447,8 +434,8 @@ int Verdict(const Settings& settings) {
   for (const attack::Confidence confidence :
        {attack::Confidence::kLikelyRight, attack::Confidence::kPartlyRight,
         attack::Confidence::kProbablyWrong, attack::Confidence::kTooLittleText}) {
-    const auto& row = table[VerdictName(confidence)];
-    std::printf("# %s\t%d\t%d\t%d\n", VerdictName(confidence), row[0], row[1], row[2]);
+    const auto& row = table[attack::VerdictName(confidence)];
+    std::printf("# %s\t%d\t%d\t%d\n", attack::VerdictName(confidence), row[0], row[1], row[2]);
   }
   return 0;
 }
@@ -479,8 +466,9 @@ int Time(const Settings& settings) {
       return;
     }
     const double right =
-        original.empty() ? 0
-                         : ShareRight(original, homofon::DecodeUtf8(ReadingOf(bytes, *outcome)).value());
+        original.empty()
+            ? 0
+            : ShareRight(original, homofon::DecodeUtf8(ReadingOf(bytes, *outcome)).value());
     std::printf("%s\t%zu\t%.2f\t%.3f\n", name, bytes.size(), took, right);
     std::fflush(stdout);
   };
@@ -498,7 +486,8 @@ int Time(const Settings& settings) {
   const attack::CipherReading cipher = attack::ReadCipherText({long_bytes});
   const auto outcome = attack::RunAttack(cipher.text, model, alphabet, options);
   if (outcome) {
-    const bool held = ReadingOf(long_bytes, *outcome).find(homofon::EncodeUtf8(crib)) != std::string::npos;
+    const bool held =
+        ReadingOf(long_bytes, *outcome).find(homofon::EncodeUtf8(crib)) != std::string::npos;
     std::printf("# crib after 12,000 characters: %s, %s in the reading\n",
                 outcome->search.crib_placed ? "placed" : "fits nowhere", held ? "held" : "not");
   }

@@ -28,10 +28,6 @@ inline void QuarterRound(Lanes& a, Lanes& b, Lanes& c, Lanes& d) {
   b = RotateLeft(b ^ c, 7);
 }
 
-}  // namespace
-
-namespace {
-
 template <class T, std::size_t N>
 void Erase(std::array<T, N>& secret) {
   platform::EraseBytes(std::span(reinterpret_cast<std::uint8_t*>(secret.data()), sizeof secret));
@@ -42,7 +38,7 @@ void Erase(std::array<T, N>& secret) {
 template <int kRounds>
 ChaChaStream<kRounds>::~ChaChaStream() {
   Erase(key_);
-  Erase(values_);
+  Erase(words_);
 }
 
 template <int kRounds>
@@ -82,14 +78,8 @@ void ChaChaStream<kRounds>::Blocks(const Key& key, std::uint64_t counter, std::u
 
 template <int kRounds>
 void ChaChaStream<kRounds>::Refill() {
-  std::array<std::uint32_t, 16 * kBlocksPerBatch> words;
-  Blocks(key_, counter_, 0, words);
+  Blocks(key_, counter_, 0, words_);
   counter_ += kBlocksPerBatch;
-  // Two little-endian words make one value, in key-stream order.
-  for (std::size_t i = 0; i < kValuesPerBatch; ++i) {
-    values_[i] = std::uint64_t{words[2 * i]} | std::uint64_t{words[2 * i + 1]} << 32;
-  }
-  Erase(words);
   next_ = 0;
 }
 

@@ -7,8 +7,9 @@
 
 namespace homofon {
 
-// The ChaCha stream cipher's key stream, as a generator of 64-bit values:
-// without the key, no run of values tells anything about the others. The
+// The ChaCha stream cipher's key stream, as a generator of 32-bit words (or
+// 64-bit values, two words each): without the key, no run of them tells
+// anything about the others. The
 // block counter takes the whole 64 bits of words 12 and 13 (the original
 // layout, not the 32-bit counter of RFC 8439), with a nonce of zero, so one
 // key gives 2^64 blocks. kRounds is 20 for ChaCha20, 12 for ChaCha12.
@@ -18,14 +19,20 @@ class ChaChaStream {
   using Key = std::array<std::uint32_t, 8>;
 
   explicit ChaChaStream(const Key& key) : key_(key) {}
-  // The key and the unread values are secrets: they are wiped.
+  // The key and the unread words are secrets: they are wiped.
   ~ChaChaStream();
   ChaChaStream(const ChaChaStream&) = default;
   ChaChaStream& operator=(const ChaChaStream&) = default;
 
+  // The key stream's next little-endian word.
+  std::uint32_t NextWord() {
+    if (next_ == words_.size()) Refill();
+    return words_[next_++];
+  }
+  // The next two words, the first the low half.
   std::uint64_t Next() {
-    if (next_ == kValuesPerBatch) Refill();
-    return values_[next_++];
+    const std::uint64_t low = NextWord();
+    return low | std::uint64_t{NextWord()} << 32;
   }
 
   // Blocks counter, counter + 1, ... of the key stream under `key`, with
@@ -36,14 +43,12 @@ class ChaChaStream {
                      std::array<std::uint32_t, 16 * kBlocksPerBatch>& out);
 
  private:
-  static constexpr std::size_t kValuesPerBatch = kBlocksPerBatch * 8;
-
   void Refill();
 
   Key key_;
   std::uint64_t counter_ = 0;
-  std::array<std::uint64_t, kValuesPerBatch> values_{};
-  std::size_t next_ = kValuesPerBatch;
+  std::array<std::uint32_t, 16 * kBlocksPerBatch> words_{};
+  std::size_t next_ = words_.size();
 };
 
 // The draws' generator. Twelve rounds: the best attacks reach seven, and a

@@ -73,24 +73,14 @@ void WriteHalfDigits(std::uint32_t half, std::uint8_t* to) {
 
 }  // namespace
 
-std::uint32_t Draw::NextHalf() {
-  if (has_spare_half_) {
-    has_spare_half_ = false;
-    return spare_half_;
-  }
-  const std::uint64_t value = Next();
-  spare_half_ = static_cast<std::uint32_t>(value >> 32);
-  has_spare_half_ = true;
-  return static_cast<std::uint32_t>(value);
-}
-
 void Draw::RefillDigits() {
   // Two halves of twenty digits each, five digits to a table lookup: a
   // division for every digit would cost more than the encoder's own work.
+  DrawStream& stream = Stream();
   for (const std::size_t at : {std::size_t{0}, kDigitsPerValue / 2}) {
     std::uint32_t half;
     do {
-      half = NextHalf();
+      half = stream.NextWord();
     } while (half >= kHalfSpan);
     WriteHalfDigits(half, digits_.data() + at);
   }
@@ -103,7 +93,7 @@ std::uint32_t Draw::BelowOther(std::uint32_t bound) {
   const std::uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
   std::uint64_t value;
   do {
-    value = Next();
+    value = Stream().Next();
   } while (value >= limit);
   return static_cast<std::uint32_t>(value % bound);
 }

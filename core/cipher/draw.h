@@ -40,20 +40,16 @@ class Draw {
   // more than everything else the encoder does for a character.
   static constexpr std::size_t kDigitsPerValue = 40;
 
-  std::uint64_t Next() {
+  DrawStream& Stream() {
     if (!seeded_) SeedFromSystem();
-    return stream_.Next();
+    return stream_;
   }
   void SeedFromSystem();
-  // The next 32 bits of the stream: each value gives two.
-  std::uint32_t NextHalf();
   std::uint32_t BelowOther(std::uint32_t bound);
   void RefillDigits();
 
   DrawStream stream_{DrawStream::Key{}};
   bool seeded_ = false;
-  std::uint32_t spare_half_ = 0;
-  bool has_spare_half_ = false;
   // Spare room at the end: the refill writes three padding zeros past the
   // last digit, and the first of them is read (and not taken) when the digits
   // are used up and nothing is taken.

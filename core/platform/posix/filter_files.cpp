@@ -50,8 +50,7 @@ std::optional<std::uint64_t> RegularFileSize(int fd) {
 }
 
 std::optional<std::uint64_t> RereadablePosition(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (!RegularFileSize(fd)) return std::nullopt;
   const off_t position = ::lseek(fd, 0, SEEK_CUR);
   if (position < 0) return std::nullopt;
   return static_cast<std::uint64_t>(position);

@@ -108,10 +108,7 @@ std::optional<std::uint64_t> RegularFileSize(int fd) {
 }
 
 std::optional<std::uint64_t> RereadablePosition(int fd) {
-  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-  if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK) {
-    return std::nullopt;
-  }
+  if (!RegularFileSize(fd)) return std::nullopt;
   const __int64 position = ::_lseeki64(fd, 0, SEEK_CUR);
   if (position < 0) return std::nullopt;
   return static_cast<std::uint64_t>(position);
