@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error/error.h"
+
+namespace homofon::attack {
+
+// What the plaintext of a cipher of free homophones is written in: the
+// language's letters, case folded, or those and the space.
+enum class PlainForm { kLetters, kLettersAndSpace };
+
+// A language as the search for free homophones scores it: the cost of a
+// letter after the four before it, over the language's letters alone (A-Z,
+// and for Polish ĄĆĘŁŃÓŚŹŻ as well), or those and the space.
+//
+// Costs are -log2 of the letter's probability times kLetterCostScale,
+// rounded and capped at 255: a score is integer arithmetic, the same on
+// every platform.
+struct LetterModel {
+  std::string language;  // "pl", "en"
+  PlainForm plain = PlainForm::kLetters;
+  // Upper case, numbered from 0 in this order; the space, when the form has
+  // one, is the last.
+  std::vector<char32_t> letters;
+  // By letter: how often it occurs in the training text.
+  std::vector<std::uint64_t> counts;
+  // The mean cost per letter of held-out text (not trained on), in 1/256 of
+  // a cost unit: what real text scores.
+  std::uint32_t expected_cost = 0;
+  // L^5 costs, L the letters: entry (((a L + b) L + c) L + d) L + e is the
+  // cost of e after a b c d. Held whole in memory; the file keeps it
+  // compactly.
+  std::vector<std::uint8_t> costs;
+
+  std::size_t LetterCount() const { return letters.size(); }
+};
+
+inline constexpr int kLetterOrder = 5;
+// Cost units per bit.
+inline constexpr int kLetterCostScale = 16;
+
+// The number of `c` among the model's letters, case folded (a and A, ą and
+// Ą are one letter); -1 for a character that is none of them.
+int LetterIndex(const LetterModel& model, char32_t c);
+
+std::string SerializeLetterModel(const LetterModel& model);
+// The model in `bytes`; the error (kSystem) says what is wrong with it, in
+// words that follow "the model is".
+Expected<LetterModel> ParseLetterModel(std::string_view bytes);
+
+// The file name of the letter model of `language` and `plain` beside the
+// programs.
+std::string LetterModelFileName(std::string_view language, PlainForm plain);
+
+}  // namespace homofon::attack
