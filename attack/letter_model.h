@@ -37,6 +37,9 @@ struct LetterModel {
   // cost of e after a b c d. Held whole in memory; the file keeps it
   // compactly.
   std::vector<std::uint8_t> costs;
+  // L^3 costs: entry (a L + b) L + c is the cost of c after a b. Coarser,
+  // its landscape has fewer deep wrong valleys: the search starts on it.
+  std::vector<std::uint8_t> coarse_costs;
 
   std::size_t LetterCount() const { return letters.size(); }
 };
