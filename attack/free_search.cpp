@@ -300,7 +300,13 @@ class Run {
   // or with the whole one.
   void UseCoarse(bool coarse) {
     costs_ = coarse ? model_.coarse_costs.data() : model_.costs.data();
-    first_letter_ = coarse ? kLetterOrder - 3 : 0;
+    first_letter_ = 0;
+    if (coarse) {
+      // The coarse table holds the last three or four letters of a window.
+      const std::size_t l = letter_count_;
+      first_letter_ = model_.coarse_costs.size() == l * l * l * l ? kLetterOrder - 4
+                                                                   : kLetterOrder - 3;
+    }
     Rewrite();
   }
 
