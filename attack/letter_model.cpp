@@ -102,24 +102,26 @@ std::size_t Power(std::size_t base, int exponent) {
 }
 
 // The dense table the back-off gives: entry a b c d e is the cost of e after
-// b c d plus the penalty of a b c d, capped at 255. Written context by
-// context, a run of L bytes from a run of L, which the compiler vectorises:
-// Polish with the space (60 M entries) expands in a few hundredths of a
-// second.
+// b c d plus the penalty of a b c d, capped at 255. Built a context's L bytes
+// at a time and appended, so that the 60 M bytes of Polish with the space are
+// written once, not zeroed first: the first touch of the pages is most of the
+// time it takes.
 std::vector<std::uint8_t> BackOffTable(std::size_t letters, const std::vector<std::uint8_t>& lower,
                                        const std::vector<std::uint8_t>& penalties) {
   const std::size_t contexts = Power(letters, 4);
   const std::size_t lower_contexts = contexts / letters;
-  std::vector<std::uint8_t> costs(contexts * letters);
-  std::uint8_t* out = costs.data();
+  std::vector<std::uint8_t> costs;
+  costs.reserve(contexts * letters);
+  std::uint8_t row[kMaxLetters];
   for (std::size_t context = 0; context < contexts; ++context) {
     const std::uint8_t* from = lower.data() + (context % lower_contexts) * letters;
-    const unsigned penalty = penalties[context];
+    const std::uint8_t penalty = penalties[context];
     for (std::size_t e = 0; e < letters; ++e) {
-      const unsigned cost = from[e] + penalty;
-      out[e] = static_cast<std::uint8_t>(cost > 255 ? 255 : cost);
+      // A saturating add: a sum that wraps is smaller than either term.
+      const auto sum = static_cast<std::uint8_t>(from[e] + penalty);
+      row[e] = sum < penalty ? 255 : sum;
     }
-    out += letters;
+    costs.insert(costs.end(), row, row + letters);
   }
   return costs;
 }
