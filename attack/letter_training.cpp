@@ -44,18 +44,44 @@ std::uint8_t Cost(double probability) {
   return static_cast<std::uint8_t>(std::min(cost, 255.0));
 }
 
-// The absolute discount of an order from how many of its n-grams were seen
-// once and twice (Ney's estimate), kept within (0, 1).
-double Discount(const std::vector<std::uint32_t>& counts) {
-  std::uint64_t once = 0;
-  std::uint64_t twice = 0;
-  for (const std::uint32_t c : counts) {
-    once += c == 1;
-    twice += c == 2;
+// The discounts of an order, for n-grams seen once, twice and more often,
+// from how many of them were seen once to four times (Chen and Goodman's
+// estimates), each kept below its count.
+struct Discounts {
+  double once = 0.5;
+  double twice = 1.0;
+  double more = 1.5;
+
+  double For(std::uint32_t count) const {
+    return count == 0 ? 0.0 : count == 1 ? once : count == 2 ? twice : more;
   }
-  if (once == 0) return 0.5;
-  const double d = static_cast<double>(once) / static_cast<double>(once + 2 * twice);
-  return std::clamp(d, 0.05, 0.95);
+};
+
+Discounts DiscountsOf(const std::vector<std::uint32_t>& counts) {
+  std::array<double, 5> seen{};
+  for (const std::uint32_t c : counts) {
+    if (c >= 1 && c <= 4) ++seen[c];
+  }
+  Discounts d;
+  if (seen[1] == 0 || seen[2] == 0 || seen[3] == 0 || seen[4] == 0) return d;
+  const double y = seen[1] / (seen[1] + 2 * seen[2]);
+  d.once = std::clamp(1 - 2 * y * seen[2] / seen[1], 0.05, 0.95);
+  d.twice = std::clamp(2 - 3 * y * seen[3] / seen[2], 0.05, 1.95);
+  d.more = std::clamp(3 - 4 * y * seen[4] / seen[3], 0.05, 2.95);
+  return d;
+}
+
+// How much of a context's probability goes to the order below: its
+// discounts together, over its count; 1 for a context never seen.
+double BackOffWeight(const std::uint32_t* row, std::size_t radix, const Discounts& d,
+                     std::uint64_t& seen) {
+  seen = 0;
+  double discounted = 0;
+  for (std::size_t x = 0; x < radix; ++x) {
+    seen += row[x];
+    discounted += d.For(row[x]);
+  }
+  return seen == 0 ? 1.0 : discounted / static_cast<double>(seen);
 }
 
 }  // namespace
@@ -167,35 +193,23 @@ LetterModel TrainLetterModel(const std::string& language, PlainForm plain,
       lower[x] = (followed[1][x] + 1.0) / static_cast<double>(total + radix);
     }
   }
-  // P(x | h) = max(n(h x) - D, 0) / n(h) + D T(h) / n(h) P(x | h less its
-  // oldest letter), n the order's counts and T(h) how many letters followed h.
-  const auto interpolate = [&](const std::vector<std::uint32_t>& n, double discount, std::size_t h,
-                               const std::vector<double>& back, std::size_t shorter,
-                               std::vector<double>& p, double* weight) {
-    std::uint64_t seen = 0;
-    std::uint64_t distinct = 0;
-    for (std::size_t x = 0; x < radix; ++x) {
-      seen += n[h * radix + x];
-      distinct += n[h * radix + x] > 0;
-    }
-    if (seen == 0) {
-      for (std::size_t x = 0; x < radix; ++x) p[h * radix + x] = back[shorter * radix + x];
-      *weight = 1.0;
-      return;
-    }
-    *weight = discount * static_cast<double>(distinct) / static_cast<double>(seen);
-    for (std::size_t x = 0; x < radix; ++x) {
-      const double own = std::max(n[h * radix + x] - discount, 0.0) / static_cast<double>(seen);
-      p[h * radix + x] = own + *weight * back[shorter * radix + x];
-    }
-  };
+  // P(x | h) = (n(h x) - D(n(h x))) / n(h) + w(h) P(x | h less its oldest
+  // letter), n the order's counts, D its discounts and w(h) what they add up
+  // to over n(h).
   for (int k = 2; k < kLetterOrder; ++k) {
     const std::size_t contexts = Power(radix, k - 1);
-    const double discount = Discount(followed[k]);
+    const std::vector<std::uint32_t>& n = followed[k];
+    const Discounts discounts = DiscountsOf(n);
     std::vector<double> p(contexts * radix);
-    double weight = 0;
     for (std::size_t h = 0; h < contexts; ++h) {
-      interpolate(followed[k], discount, h, lower, h % (contexts / radix), p, &weight);
+      const std::size_t shorter = h % (contexts / radix);
+      std::uint64_t seen = 0;
+      const double weight = BackOffWeight(&n[h * radix], radix, discounts, seen);
+      for (std::size_t x = 0; x < radix; ++x) {
+        const std::uint32_t c = n[h * radix + x];
+        const double own = seen == 0 ? 0.0 : (c - discounts.For(c)) / static_cast<double>(seen);
+        p[h * radix + x] = own + weight * lower[shorter * radix + x];
+      }
     }
     lower = std::move(p);
   }
@@ -203,20 +217,13 @@ LetterModel TrainLetterModel(const std::string& language, PlainForm plain,
   model.back_off_costs.resize(lower.size());
   for (std::size_t i = 0; i < lower.size(); ++i) model.back_off_costs[i] = Cost(lower[i]);
   const std::vector<std::uint32_t>& n = counts[kLetterOrder];
-  const double discount = Discount(n);
+  const Discounts discounts = DiscountsOf(n);
   model.back_off_penalties.assign(top, 0);
   model.costs.resize(top * radix);
-  std::vector<double> p(radix);
   for (std::size_t h = 0; h < top; ++h) {
     const std::size_t shorter = h % (top / radix);
     std::uint64_t seen = 0;
-    std::uint64_t distinct = 0;
-    for (std::size_t x = 0; x < radix; ++x) {
-      seen += n[h * radix + x];
-      distinct += n[h * radix + x] > 0;
-    }
-    const double weight =
-        seen == 0 ? 1.0 : discount * static_cast<double>(distinct) / static_cast<double>(seen);
+    const double weight = BackOffWeight(&n[h * radix], radix, discounts, seen);
     const unsigned penalty = seen == 0 ? 0 : Cost(weight);
     model.back_off_penalties[h] = static_cast<std::uint8_t>(penalty);
     for (std::size_t x = 0; x < radix; ++x) {
@@ -226,7 +233,7 @@ LetterModel TrainLetterModel(const std::string& language, PlainForm plain,
         model.costs[i] = static_cast<std::uint8_t>(
             std::min(255u, model.back_off_costs[shorter * radix + x] + penalty));
       } else {
-        model.costs[i] = Cost((n[i] - discount) / static_cast<double>(seen) +
+        model.costs[i] = Cost((n[i] - discounts.For(n[i])) / static_cast<double>(seen) +
                               weight * lower[shorter * radix + x]);
       }
     }

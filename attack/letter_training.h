@@ -32,7 +32,8 @@ void AppendLetters(TextView folded, const std::vector<char32_t>& letters,
                    std::vector<std::uint8_t>& sequence);
 
 // The model from a training sequence (AppendLetters): interpolated
-// Kneser-Ney over 1- to 5-grams, one absolute discount per order. A letter
+// Kneser-Ney over 1- to 5-grams, three discounts per order (for n-grams
+// seen once, twice, and more often). A letter
 // that never followed a context costs its back-off cost plus the context's
 // penalty, which is what the file keeps in place of it. `held_out` (not
 // trained on) gives expected_cost.

@@ -3,12 +3,14 @@
 //   make_letter_model LANGUAGE LETTERS_MODEL SPACE_MODEL HELD_OUT SOURCES
 // SOURCES lists the text, a file a line: "SOURCE KIND PATH", SOURCE the
 // package it comes from, KIND how its text is laid out (see
-// TrainingTextKindNamed). Each source's passages are folded to letters;
+// TrainingTextKindNamed); a line "SOURCE weight N" counts the source's
+// training passages N times. Each source's passages are folded to letters;
 // repeats of a passage within a source are dropped (manuals repeat their
 // notes page after page), as are English passages in Polish manuals; of
 // the rest, every tenth of each source is held out: the models are not
 // trained on it, it tells what real text costs, and it is written to
 // HELD_OUT, a passage a line, for tests and benchmarks.
+#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -45,6 +47,9 @@ bool WriteFile(const std::string& name, const std::string& bytes) {
 }
 
 struct Source {
+  // How many times its training passages count: prose that reads like what
+  // people encipher weighs more than a dictionary's definitions.
+  int weight = 1;
   std::size_t passages = 0;
   std::size_t repeats = 0;
   std::size_t english = 0;
@@ -96,6 +101,15 @@ int main(int argc, char** argv) {
     fields >> name >> kind_name >> std::ws;
     std::string path;
     std::getline(fields, path);
+    if (kind_name == "weight") {
+      const int weight = std::atoi(path.c_str());
+      if (weight < 1 || weight > 100) {
+        std::cerr << argv[5] << ": not a weight of 1 to 100: " << line << "\n";
+        return 2;
+      }
+      sources[name].weight = weight;
+      continue;
+    }
     homofon::attack::TrainingTextKind kind;
     if (path.empty() || !homofon::attack::TrainingTextKindNamed(kind_name, kind)) {
       std::cerr << argv[5] << ": not SOURCE KIND PATH: " << line << "\n";
@@ -140,9 +154,11 @@ int main(int argc, char** argv) {
         held_out_text += homofon::EncodeUtf8(folded) + "\n";
       } else {
         const std::size_t before = training.size();
-        homofon::attack::AppendLetters(folded, letters, training);
-        homofon::attack::AppendLetters(folded, with_space, training_spaced);
-        source.letters += training.size() - before;
+        for (int i = 0; i < source.weight; ++i) {
+          homofon::attack::AppendLetters(folded, letters, training);
+          homofon::attack::AppendLetters(folded, with_space, training_spaced);
+        }
+        source.letters += (training.size() - before) / source.weight;
       }
     }
   }
