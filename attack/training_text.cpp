@@ -148,11 +148,12 @@ std::vector<Text> HtmlPassages(TextView text) {
 }
 
 // A dictionary entry without its apparatus. `entry` is a block of lines; a
-// block that starts at the margin starts with its headword line.
+// block that starts at the margin starts with its headword line, whose
+// bracketed etymology may run on into the lines below.
 Text EntryProse(const std::vector<TextView>& block) {
   Text prose;
+  std::size_t headword_end = 0;
   for (std::size_t l = 0; l < block.size(); ++l) {
-    if (l == 0 && !block[l].empty() && !IsSpace(block[l][0])) continue;
     TextView line = block[l];
     // "--Bacon." names the author of the quotation before it.
     for (std::size_t at = line.find(U"--"); at != TextView::npos; at = line.find(U"--", at + 2)) {
@@ -163,26 +164,34 @@ Text EntryProse(const std::vector<TextView>& block) {
     }
     prose += line;
     prose += U'\n';
+    if (l == 0 && !line.empty() && !IsSpace(line[0])) headword_end = prose.size();
   }
   Text kept;
   int bracket = 0;
+  int parenthesis = 0;
   bool backslash = false;
   bool brace = false;
-  for (const char32_t c : prose) {
+  for (std::size_t i = 0; i < prose.size(); ++i) {
+    const char32_t c = prose[i];
     if (c == U'\\') {
       backslash = !backslash;
       continue;
     }
-    if (c == U'[') ++bracket;
-    if (c == U']') {
-      bracket = std::max(0, bracket - 1);
+    // Etymologies and sources in brackets, usage labels and Latin names in
+    // parentheses: not the language's running words.
+    if (c == U'[' || c == U']') {
+      bracket = std::max(0, bracket + (c == U'[' ? 1 : -1));
+      continue;
+    }
+    if (c == U'(' || c == U')') {
+      parenthesis = std::max(0, parenthesis + (c == U'(' ? 1 : -1));
       continue;
     }
     if (c == U'{' || c == U'}') {
       brace = c == U'{';
       continue;
     }
-    if (backslash || bracket > 0) continue;
+    if (i < headword_end || backslash || bracket > 0 || parenthesis > 0) continue;
     // Syllables and stress inside a braced form: "{Di*chot"o*mous*ly}".
     if (brace && (c == U'*' || c == U'"' || c == U'`')) continue;
     kept.push_back(c);

@@ -282,8 +282,8 @@ TEST(TrainingTextTest, PassagesComeOutOfTheirMarkup) {
        {"Tytuł", "Ala & kotą i pies", "Naciśnij , potem", "dalej"}},
       {"dictionary",
        TrainingTextKind::kDictionary,
-       "Word \\Wo*rd\\, n. [AS. word.]\n"
-       "   [L. verbum.] A spoken sound; {Dis*course\"}. --Bacon.\n"
+       "Word \\Wo*rd\\, n. [AS. word, cf.\n"
+       "   L. verbum.] (Gram.) A spoken sound; {Dis*course\"}. --Bacon.\n"
        "   [1913 Webster]\n"
        "\n"
        "   2. A promise -- a pledge.\n",
