@@ -32,6 +32,14 @@ constexpr std::int64_t kFine = 256;
 // Sixteenths of a run's moves made on the coarse table.
 constexpr std::uint64_t kCoarseShare = 13;
 
+// Whether the model has a table of four letters to start runs on: its
+// back-off, whose wide valleys lead a run from a random start towards the
+// right one more often than the five letters' narrow ones do.
+bool HasCoarseTable(const LetterModel& model) {
+  const std::size_t l = model.LetterCount();
+  return model.back_off_costs.size() == l * l * l * l;
+}
+
 // -ln(u) * 256 for u = (i + 0.5) / 4096: a Metropolis acceptance draws u by
 // its index and compares in integers.
 constexpr int kUniformSteps = 4096;
@@ -296,17 +304,13 @@ class Run {
   }
 
  public:
-  // Scores with the coarse table (the last three letters of each window),
+  // Scores with the coarse table (the last four letters of each window),
   // or with the whole one.
   void UseCoarse(bool coarse) {
-    costs_ = coarse ? model_.coarse_costs.data() : model_.costs.data();
-    first_letter_ = 0;
-    if (coarse) {
-      // The coarse table holds the last three or four letters of a window.
-      const std::size_t l = letter_count_;
-      first_letter_ = model_.coarse_costs.size() == l * l * l * l ? kLetterOrder - 4
-                                                                   : kLetterOrder - 3;
-    }
+    // The coarse table is the model's back-off: a letter after the three
+    // before it, the last four of a window.
+    costs_ = coarse ? model_.back_off_costs.data() : model_.costs.data();
+    first_letter_ = coarse ? 1 : 0;
     Rewrite();
   }
 
@@ -512,7 +516,7 @@ Expected<FreeSearchResult> Search(const SymbolText& text, const LetterModel& mod
       // Most of the run on the coarse table, whose valleys are wide, then
       // the rest on the whole one, cooler, from where the first part ended.
       const std::uint64_t coarse_moves =
-          model.coarse_costs.empty() ? 0 : effort.moves_per_run * kCoarseShare / 16;
+          HasCoarseTable(model) ? effort.moves_per_run * kCoarseShare / 16 : 0;
       std::uint64_t moves = 0;
       if (coarse_moves > 0) {
         run.UseCoarse(true);

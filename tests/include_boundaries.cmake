@@ -57,7 +57,8 @@ find_includes("attack/" ${core_sources})
 
 set(beside_the_attack ${outside})
 list(FILTER beside_the_attack EXCLUDE REGEX "/attack/")
-find_includes("attack/(exact_log|model_training|text_folding)\\.h" ${beside_the_attack})
+find_includes("attack/(exact_log|letter_training|model_training|text_folding|training_text)\\.h"
+              ${beside_the_attack})
 
 # The system's own headers: only the core's platform layer includes them,
 # so that the cipher, the key, the attack and homofon-cli (its Windows entry

@@ -95,6 +95,9 @@ same "code library built from key text" "$work/built-linux/ListaKodowDL.dll" "$w
 # same reading and the same table for the same seed and number of threads.
 same "Polish language model" "$(dirname "$linux_cli")/language-pl.model" "$windows_build/bin/language-pl.model"
 same "English language model" "$(dirname "$linux_cli")/language-en.model" "$windows_build/bin/language-en.model"
+for model in letters-pl letters-en letters-space-pl letters-space-en; do
+  same "letter model $model" "$(dirname "$linux_cli")/$model.model" "$windows_build/bin/$model.model"
+done
 head -c 1200 "$(dirname "$linux_cli")/../attack/held-out-en.txt" > "$work/english"
 "$linux_cli" encode --key "$work/linux Żółw — klucz" < "$work/english" > "$work/english.enc"
 for threads in 1 2; do
