@@ -32,12 +32,12 @@ constexpr std::int64_t kFine = 256;
 // Sixteenths of a run's moves made on the coarse table.
 constexpr std::uint64_t kCoarseShare = 13;
 
-// Whether the model has a table of four letters to start runs on: its
-// back-off, whose wide valleys lead a run from a random start towards the
-// right one more often than the five letters' narrow ones do.
+// Whether the model has a table of four letters to start runs on, whose
+// wide valleys lead a run from a random start towards the right one more
+// often than the five letters' narrow ones do.
 bool HasCoarseTable(const LetterModel& model) {
   const std::size_t l = model.LetterCount();
-  return model.back_off_costs.size() == l * l * l * l;
+  return model.coarse_costs.size() == l * l * l * l;
 }
 
 // -ln(u) * 256 for u = (i + 0.5) / 4096: a Metropolis acceptance draws u by
@@ -307,9 +307,9 @@ class Run {
   // Scores with the coarse table (the last four letters of each window),
   // or with the whole one.
   void UseCoarse(bool coarse) {
-    // The coarse table is the model's back-off: a letter after the three
-    // before it, the last four of a window.
-    costs_ = coarse ? model_.back_off_costs.data() : model_.costs.data();
+    // The coarse table scores a letter after the three before it: the last
+    // four of a window.
+    costs_ = coarse ? model_.coarse_costs.data() : model_.costs.data();
     first_letter_ = coarse ? 1 : 0;
     Rewrite();
   }

@@ -9,7 +9,7 @@ namespace homofon::attack {
 namespace {
 
 constexpr std::string_view kMagic = "HOMOFON-LETTERS\n";
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 // Polish letters and the space are 36; a few more leave room for another
 // language without letting a file ask for tables past 40^5 = 102 MB.
 constexpr std::uint32_t kMaxLetters = 40;
@@ -199,6 +199,11 @@ std::string SerializeLetterModel(const LetterModel& model) {
   PutU32(out, model.expected_cost);
   out.append(lower.begin(), lower.end());
   out.append(penalties.begin(), penalties.end());
+  // A model without a coarse table of its own starts the search on its
+  // back-off.
+  const std::vector<std::uint8_t>& coarse =
+      model.coarse_costs.size() == contexts ? model.coarse_costs : lower;
+  out.append(coarse.begin(), coarse.end());
 
   // The entries the back-off does not give, as gaps between their indexes
   // (most are a few bytes apart, one byte each), then their costs.
@@ -262,12 +267,14 @@ Expected<LetterModel> ParseLetterModel(std::string_view bytes) {
   const std::size_t contexts = Power(letters, 4);
   const std::string_view lower = in.Take(contexts);
   const std::string_view penalties = in.Take(contexts);
+  const std::string_view coarse = in.Take(contexts);
   const std::uint32_t own = in.U32();
   if (!in.Ok() || own > contexts * letters) {
     return Fail(ErrorKind::kSystem, "malformed (table sizes)");
   }
   model.back_off_costs.assign(lower.begin(), lower.end());
   model.back_off_penalties.assign(penalties.begin(), penalties.end());
+  model.coarse_costs.assign(coarse.begin(), coarse.end());
   model.costs = BackOffTable(letters, model.back_off_costs, model.back_off_penalties);
 
   std::vector<std::uint32_t> indexes(own);

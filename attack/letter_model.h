@@ -45,6 +45,11 @@ struct LetterModel {
   // backs off to the cheapest entry of each b c d e.
   std::vector<std::uint8_t> back_off_costs;
   std::vector<std::uint8_t> back_off_penalties;
+  // L^4 costs: entry ((a L + b) L + c) L + d is the cost of d after a b c,
+  // from how often 4-grams occur (the back-off counts, as Kneser-Ney does,
+  // how many letters an n-gram follows instead). Its valleys are wider than
+  // the whole table's, so the search starts its runs on it.
+  std::vector<std::uint8_t> coarse_costs;
 
   std::size_t LetterCount() const { return letters.size(); }
 };

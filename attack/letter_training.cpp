@@ -186,6 +186,7 @@ LetterModel TrainLetterModel(const std::string& language, PlainForm plain,
   }
 
   std::vector<double> lower(radix);
+  std::vector<double> order_three;
   {
     std::uint64_t total = 0;
     for (const std::uint32_t c : followed[1]) total += c;
@@ -212,6 +213,7 @@ LetterModel TrainLetterModel(const std::string& language, PlainForm plain,
       }
     }
     lower = std::move(p);
+    if (k == kLetterOrder - 2) order_three = lower;
   }
 
   model.back_off_costs.resize(lower.size());
@@ -235,6 +237,24 @@ LetterModel TrainLetterModel(const std::string& language, PlainForm plain,
       } else {
         model.costs[i] = Cost((n[i] - discounts.For(n[i])) / static_cast<double>(seen) +
                               weight * lower[shorter * radix + x]);
+      }
+    }
+  }
+  // The coarse table: a letter after the three before it as the top order
+  // reckons it, from how often 4-grams occur, over the order below.
+  {
+    const std::vector<std::uint32_t>& n4 = counts[kLetterOrder - 1];
+    const Discounts d4 = DiscountsOf(n4);
+    const std::size_t contexts = top / radix;
+    model.coarse_costs.resize(top);
+    for (std::size_t h = 0; h < contexts; ++h) {
+      const std::size_t shorter = h % (contexts / radix);
+      std::uint64_t seen = 0;
+      const double weight = BackOffWeight(&n4[h * radix], radix, d4, seen);
+      for (std::size_t x = 0; x < radix; ++x) {
+        const std::uint32_t c = n4[h * radix + x];
+        const double own = seen == 0 ? 0.0 : (c - d4.For(c)) / static_cast<double>(seen);
+        model.coarse_costs[h * radix + x] = Cost(own + weight * order_three[shorter * radix + x]);
       }
     }
   }

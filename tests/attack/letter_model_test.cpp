@@ -144,7 +144,7 @@ TEST(LetterModelFileTest, DamagedCutAndHostileFilesAreRefused) {
   std::string flipped = good;
   flipped[good.size() / 2] ^= 0x10;
   std::string newer = good;
-  PutU32At(newer, kVersionAt, 2);
+  PutU32At(newer, kVersionAt, 3);
 
   const struct {
     const char* name;
@@ -172,15 +172,15 @@ TEST(LetterModelFileTest, DamagedCutAndHostileFilesAreRefused) {
       {"more own costs than entries",
        Forged(good,
               [](std::string& b) {
-                // The count of own costs follows the two L^4 tables.
-                const std::size_t at = kLetterCountAt + 4 + 26 * 4 + 26 * 8 + 4 + 2 * 456976;
+                // The count of own costs follows the three L^4 tables.
+                const std::size_t at = kLetterCountAt + 4 + 26 * 4 + 26 * 8 + 4 + 3 * 456976;
                 PutU32At(b, at, 0xFFFFFFF0);
               }),
        "table sizes"},
       {"an entry past the table",
        Forged(good,
               [](std::string& b) {
-                const std::size_t at = kLetterCountAt + 4 + 26 * 4 + 26 * 8 + 4 + 2 * 456976 + 4;
+                const std::size_t at = kLetterCountAt + 4 + 26 * 4 + 26 * 8 + 4 + 3 * 456976 + 4;
                 // The first gap: five bytes of 7 bits, past 26^5.
                 b.replace(at, 1, std::string("\xFF\xFF\xFF\xFF\x0F", 5));
               }),
