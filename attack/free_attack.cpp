@@ -37,11 +37,11 @@ FreeSearchEffort FreeEffortFor(EffortLevel level, const SymbolText& text) {
   };
   switch (level) {
     case EffortLevel::kQuick:
-      return {8, 2, moves(1), kStartTemperature, kFineTemperature};
+      return {16, 2, moves(1), kStartTemperature, kFineTemperature};
     case EffortLevel::kNormal:
-      return {32, 2, moves(2), kStartTemperature, kFineTemperature};
+      return {64, 2, moves(2), kStartTemperature, kFineTemperature};
     case EffortLevel::kThorough:
-      return {128, 3, moves(4), kStartTemperature, kFineTemperature};
+      return {256, 3, moves(4), kStartTemperature, kFineTemperature};
   }
   return {};
 }
