@@ -24,24 +24,33 @@ FreeSearchEffort FreeEffortFor(EffortLevel level, const SymbolText& text) {
   // A run needs more moves the more symbols there are to place, and more
   // for each when there are many symbols for the length (a few places
   // each): from 3,000 a symbol at one symbol in seven places or fewer to
-  // 8,000 at one in four. A move costs time in proportion to how often its
+  // 8,000 at one in five. A move costs time in proportion to how often its
   // symbol stands in the text, and a longer text settles sooner: past a
   // thousand symbols, fewer moves in proportion.
   const std::int64_t per_million = static_cast<std::int64_t>(symbols * 1'000'000 / length);
-  const std::uint64_t per_symbol = static_cast<std::uint64_t>(
-      std::clamp<std::int64_t>(3000 + (per_million - 150'000) / 20, 3000, 8000));
+  std::uint64_t per_symbol = static_cast<std::uint64_t>(
+      std::clamp<std::int64_t>(3000 + (per_million - 150'000) / 10, 3000, 8000));
+  // At one symbol in five places or more, a cooling run seldom finds the
+  // right valley; twelve readings exchanged on a ladder of temperatures,
+  // sharing a run's moves, find it more often for the time they take
+  // (bench/general_attack_bench: 200 letters of 54 symbols).
+  unsigned replicas = 1;
+  if (per_million >= 200'000) {
+    replicas = 12;
+    per_symbol = 36'000;
+  }
   const auto moves = [&](std::uint64_t scale) {
     const std::uint64_t planned = per_symbol * symbols * scale / 2;
     const std::uint64_t scaled = planned * 1000 / std::max<std::uint64_t>(length, 1000);
-    return std::clamp<std::uint64_t>(scaled, 20'000, 4'000'000);
+    return std::clamp<std::uint64_t>(scaled, 20'000, 8'000'000);
   };
   switch (level) {
     case EffortLevel::kQuick:
-      return {16, 2, moves(1), kStartTemperature, kFineTemperature};
+      return {16, 2, moves(1), kStartTemperature, kFineTemperature, replicas};
     case EffortLevel::kNormal:
-      return {64, 2, moves(2), kStartTemperature, kFineTemperature};
+      return {64, 2, moves(2), kStartTemperature, kFineTemperature, replicas};
     case EffortLevel::kThorough:
-      return {256, 3, moves(4), kStartTemperature, kFineTemperature};
+      return {256, 3, moves(4), kStartTemperature, kFineTemperature, replicas};
   }
   return {};
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <set>
@@ -220,13 +221,15 @@ class Run {
   }
 
   // Simulated annealing: `moves` moves, the temperature falling in a
-  // straight line from `start_temperature` to nothing. Returns the moves
+  // straight line from `start_temperature` to nothing (or, `steady`, held
+  // there). Returns the moves
   // made: fewer when `deadline` came or `stop` was set.
   std::uint64_t Anneal(std::uint64_t moves, std::uint32_t start_temperature, Generator& generator,
                        const std::vector<CribPlacement>& placements, const std::vector<int>& crib,
                        const std::vector<bool>& held,
                        std::optional<std::chrono::steady_clock::time_point> deadline,
-                       const std::atomic<bool>& stop, std::atomic<std::uint64_t>* moves_done) {
+                       const std::atomic<bool>& stop, std::atomic<std::uint64_t>* moves_done,
+                       bool steady = false) {
     if (!CanMove()) return moves;
     const auto& negative_log = NegativeLogTable();
     const std::uint32_t movable = static_cast<std::uint32_t>(movable_.size());
@@ -237,9 +240,10 @@ class Run {
         if (deadline && std::chrono::steady_clock::now() >= *deadline) return i;
       }
       // In fine units, times 256 against the table's -ln u.
-      const std::int64_t temperature = static_cast<std::int64_t>(start_temperature) * kFine *
-                                       static_cast<std::int64_t>(moves - i) /
-                                       static_cast<std::int64_t>(moves);
+      const std::int64_t temperature = steady ? static_cast<std::int64_t>(start_temperature) * kFine
+                                              : static_cast<std::int64_t>(start_temperature) *
+                                                    kFine * static_cast<std::int64_t>(moves - i) /
+                                                    static_cast<std::int64_t>(moves);
       if (placements.size() > 1 && (i == moves / 2 || i == moves / 4 * 3)) {
         MoveCrib(BestPlacement(placements, crib), crib, held, temperature,
                  negative_log[generator.Below(kUniformSteps)]);
@@ -284,6 +288,12 @@ class Run {
       }
       if (!improved) break;
     }
+  }
+
+  // Takes the reading of another run.
+  void SetLetters(const std::vector<int>& letters) {
+    letter_.assign(letters.begin(), letters.end());
+    Rewrite();
   }
 
   // Moves the crib to the placement the reading fits best, if that costs no
@@ -441,6 +451,98 @@ std::vector<int> RandomStart(std::size_t symbols, const LetterModel& model, Gene
   return letters;
 }
 
+// Replica exchange on the coarse table: `replicas` readings from random
+// starts, each held at its own temperature from kLadderLow up to
+// `temperature`, trade places now and then, the cooler taking the better.
+// A reading stuck in a wrong valley is heated out of it, and a good one
+// sinks to the coolest place; in text that is short for its symbols, where
+// a single cooling run seldom finds the right valley, several times as
+// many runs do. Returns the moves made, all readings together; `run` takes
+// the coolest reading.
+constexpr std::uint32_t kLadderLow = 40;
+constexpr std::uint64_t kMovesPerRound = 512;
+
+// The temperatures, from kLadderLow to `high` at an even ratio, found by
+// halving with multiplications alone, as every platform rounds them alike.
+std::vector<std::int64_t> Ladder(unsigned replicas, std::uint32_t high) {
+  std::vector<std::int64_t> ladder;
+  const double goal = static_cast<double>(std::max(high, kLadderLow)) / kLadderLow;
+  double low_ratio = 1;
+  double high_ratio = goal;
+  for (int step = 0; step < 60; ++step) {
+    const double ratio = (low_ratio + high_ratio) / 2;
+    double power = 1;
+    for (unsigned k = 1; k < replicas; ++k) power *= ratio;
+    (power < goal ? low_ratio : high_ratio) = ratio;
+  }
+  double temperature = kLadderLow;
+  for (unsigned k = 0; k < replicas; ++k) {
+    ladder.push_back(static_cast<std::int64_t>(temperature + 0.5));
+    temperature *= low_ratio;
+  }
+  return ladder;
+}
+
+struct Exchange {
+  const Layout& layout;
+  const LetterModel& model;
+  const HomophonePrice& price;
+  const std::vector<int>& held;
+  const std::vector<bool>& held_mark;
+};
+
+std::uint64_t ExchangeReplicas(const Exchange& on, Run& run, unsigned replicas, std::uint64_t moves,
+                               std::uint32_t temperature, Generator& generator,
+                               std::optional<std::chrono::steady_clock::time_point> deadline,
+                               const std::atomic<bool>& stop,
+                               std::atomic<std::uint64_t>* moves_done) {
+  const std::vector<std::int64_t> ladder = Ladder(replicas, temperature);
+  const auto& negative_log = NegativeLogTable();
+  // By place on the ladder, coolest first.
+  std::vector<std::unique_ptr<Run>> readings;
+  for (unsigned k = 0; k < replicas; ++k) {
+    std::vector<int> start =
+        k == 0 ? run.Letters() : RandomStart(on.held.size(), on.model, generator);
+    for (std::size_t s = 0; s < on.held.size(); ++s) {
+      if (on.held[s] >= 0) start[s] = on.held[s];
+    }
+    readings.push_back(
+        std::make_unique<Run>(on.layout, on.model, on.price, std::move(start), on.held_mark));
+    readings.back()->UseCoarse(true);
+  }
+  const std::vector<CribPlacement> no_placements;
+  const std::vector<int> no_crib;
+  const std::uint64_t rounds = std::max<std::uint64_t>(moves / kMovesPerRound / replicas, 1);
+  std::uint64_t made = 0;
+  for (std::uint64_t round = 0; round < rounds; ++round) {
+    for (unsigned k = 0; k < replicas; ++k) {
+      made += readings[k]->Anneal(kMovesPerRound, static_cast<std::uint32_t>(ladder[k]), generator,
+                                  no_placements, no_crib, on.held_mark, std::nullopt, stop, nullptr,
+                                  true);
+    }
+    if (moves_done) {
+      moves_done->fetch_add(kMovesPerRound * replicas, std::memory_order_relaxed);
+    }
+    if (stop.load(std::memory_order_relaxed)) break;
+    if (deadline && std::chrono::steady_clock::now() >= *deadline) break;
+    // Neighbours trade with probability min(1, exp((E_k - E_k+1)(1/T_k -
+    // 1/T_k+1))), always when the cooler reading costs more, in integers:
+    // costs in fine units, temperatures in cost units.
+    for (unsigned k = 0; k + 1 < replicas; ++k) {
+      const std::int64_t cooler = readings[k]->Cost();
+      const std::int64_t warmer = readings[k + 1]->Cost();
+      const std::uint32_t u = generator.Below(kUniformSteps);
+      const std::int64_t against = (cooler - warmer) * (ladder[k + 1] - ladder[k]);
+      if (against >= 0 || -against * 256 < static_cast<std::int64_t>(negative_log[u]) * ladder[k] *
+                                               ladder[k + 1] * kFine) {
+        std::swap(readings[k], readings[k + 1]);
+      }
+    }
+  }
+  run.SetLetters(readings.front()->Letters());
+  return made;
+}
+
 struct RunResult {
   unsigned number = 0;
   std::vector<int> letters;
@@ -518,7 +620,15 @@ Expected<FreeSearchResult> Search(const SymbolText& text, const LetterModel& mod
       const std::uint64_t coarse_moves =
           HasCoarseTable(model) ? effort.moves_per_run * kCoarseShare / 16 : 0;
       std::uint64_t moves = 0;
-      if (coarse_moves > 0) {
+      if (coarse_moves > 0 && effort.replicas > 1 && placements.empty()) {
+        const std::uint64_t made = ExchangeReplicas(
+            {layout, model, price, held, held_mark}, run, effort.replicas, coarse_moves,
+            effort.start_temperature, generator, deadline, stop, settings.moves_done);
+        // All of the part counts as made unless the search was stopped in it.
+        const bool interrupted =
+            stop.load() || (deadline && std::chrono::steady_clock::now() >= *deadline);
+        moves = interrupted ? std::min(made, coarse_moves - 1) : coarse_moves;
+      } else if (coarse_moves > 0) {
         run.UseCoarse(true);
         moves = run.Anneal(coarse_moves, effort.start_temperature, generator, placements, crib,
                            held_mark, deadline, stop, settings.moves_done);

@@ -27,12 +27,17 @@ inline constexpr std::size_t kFreeSearchedSymbols = 5000;
 // best reading found, or `most_runs` have been made. A run anneals first on
 // the model's coarse table from `start_temperature`, then on the whole one
 // from `fine_temperature` (cost units).
+//
+// With `replicas` above one, the coarse part is replica exchange instead:
+// that many readings at temperatures up to `start_temperature`, sharing the
+// run's moves (see ExchangeReplicas).
 struct FreeSearchEffort {
   unsigned most_runs = 32;
   unsigned agreeing_runs = 2;
   std::uint64_t moves_per_run = 0;
   std::uint32_t start_temperature = 0;
   std::uint32_t fine_temperature = 0;
+  unsigned replicas = 1;
 };
 
 struct FreeSearchSettings {

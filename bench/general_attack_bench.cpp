@@ -64,8 +64,8 @@ double Median(std::vector<double> values) {
 }
 
 attack::LetterModel LoadModel(const std::string& language) {
-  const std::string file = HOMOFON_BIN_DIR "/" +
-                           attack::LetterModelFileName(language, attack::PlainForm::kLetters);
+  const std::string file =
+      HOMOFON_BIN_DIR "/" + attack::LetterModelFileName(language, attack::PlainForm::kLetters);
   const auto model = attack::ParseLetterModel(ReadAll(file));
   if (!model) {
     std::cerr << file << ": the model is " << model.error().message << "\n";
@@ -189,8 +189,8 @@ double PlainLoopMovesPerSecond(const Cipher& cipher, const attack::LetterModel& 
 struct Settings {
   std::string mode = "strength";
   std::vector<std::string> languages{"en", "pl"};
-  std::vector<std::pair<std::size_t, std::size_t>> cells{{408, 54}, {340, 63}, {300, 54},
-                                                          {200, 54}};
+  std::vector<std::pair<std::size_t, std::size_t>> cells{
+      {408, 54}, {340, 63}, {300, 54}, {200, 54}};
   int trials = 20;
   bool ceiling = false;
   attack::FreeAttackOptions options;
@@ -279,7 +279,8 @@ int Verdict(Settings settings) {
       }
     }
   }
-  std::printf("\n| verdict | under 50 %% right | 50-90 %% | 90 %% or more |\n|---|---:|---:|---:|\n");
+  std::printf(
+      "\n| verdict | under 50 %% right | 50-90 %% | 90 %% or more |\n|---|---:|---:|---:|\n");
   for (const auto& [verdict, row] : table) {
     std::printf("| %s | %d | %d | %d |\n", verdict.c_str(), row[0], row[1], row[2]);
   }
