@@ -37,6 +37,14 @@ struct LetterModel {
   // cost of e after a b c d. Held whole in memory; the file keeps it
   // compactly.
   std::vector<std::uint8_t> costs;
+  // How the file keeps `costs` compactly: L^4 costs of e after b c d, and by
+  // context a b c d a penalty, so that most entries of `costs` are
+  // back_off_costs[b c d e] + back_off_penalties[a b c d] (capped at 255) and
+  // the file lists only the others. Made by the model's training and read
+  // back from the file; empty in a model made otherwise, whose file then
+  // backs off to the cheapest entry of each b c d e.
+  std::vector<std::uint8_t> back_off_costs;
+  std::vector<std::uint8_t> back_off_penalties;
 
   std::size_t LetterCount() const { return letters.size(); }
 };

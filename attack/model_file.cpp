@@ -11,8 +11,13 @@ namespace homofon::attack {
 
 namespace {
 
-Error ModelError(const std::filesystem::path& file, const std::string& what) {
-  return {ErrorKind::kSystem, "the language model " + PathToUtf8(file) + " " + what, std::nullopt};
+constexpr std::string_view kLanguageModelKind = "language model";
+constexpr std::string_view kLetterModelKind = "letter model";
+
+Error ModelError(std::string_view kind, const std::filesystem::path& file,
+                 const std::string& what) {
+  return {ErrorKind::kSystem, "the " + std::string(kind) + " " + PathToUtf8(file) + " " + what,
+          std::nullopt};
 }
 
 // At most `limit` + 1 bytes of the open file, so that one that grew past the
@@ -37,38 +42,84 @@ std::string_view LanguageName(std::string_view language) {
   return language;
 }
 
-Expected<LanguageModel> LoadLanguageModel(const std::filesystem::path& file,
-                                          std::string_view language) {
+namespace {
+
+// The bytes of a model file, read only if it is a regular file of at most
+// `limit` bytes. `kind` names the model in the errors.
+Expected<std::string> ReadModelFile(const std::filesystem::path& file, std::uint64_t limit,
+                                    std::string_view kind) {
   // Looked at before it is opened: opening a pipe waits for a writer.
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(file, error);
   if (error && status.type() != std::filesystem::file_type::not_found) {
-    return tl::unexpected(ModelError(file, "cannot be read: " + error.message()));
+    return tl::unexpected(ModelError(kind, file, "cannot be read: " + error.message()));
   }
   if (status.type() == std::filesystem::file_type::not_found) {
-    return tl::unexpected(ModelError(file, "is missing (it is installed beside the program)"));
+    return tl::unexpected(
+        ModelError(kind, file, "is missing (it is installed beside the program)"));
   }
   if (status.type() != std::filesystem::file_type::regular) {
-    return tl::unexpected(ModelError(file, "is not a regular file"));
+    return tl::unexpected(ModelError(kind, file, "is not a regular file"));
   }
   const Expected<int> fd = OpenForReading(PathToUtf8(file));
-  if (!fd) return tl::unexpected(ModelError(file, "cannot be read: " + fd.error().message));
+  if (!fd) return tl::unexpected(ModelError(kind, file, "cannot be read: " + fd.error().message));
   const std::optional<std::uint64_t> size = RegularFileSize(*fd);
-  Expected<std::string> bytes =
-      size ? ReadUpTo(*fd, kMaxModelBytes) : Expected<std::string>(std::string());
+  Expected<std::string> bytes = size ? ReadUpTo(*fd, limit) : Expected<std::string>(std::string());
   CloseDescriptor(*fd);
-  if (!size) return tl::unexpected(ModelError(file, "is not a regular file"));
-  if (!bytes) return tl::unexpected(ModelError(file, "cannot be read: " + bytes.error().message));
-  if (*size > kMaxModelBytes || bytes->size() > kMaxModelBytes) {
-    return tl::unexpected(ModelError(
-        file, "is larger than any model (over " + std::to_string(kMaxModelBytes) + " bytes)"));
+  if (!size) return tl::unexpected(ModelError(kind, file, "is not a regular file"));
+  if (!bytes) {
+    return tl::unexpected(ModelError(kind, file, "cannot be read: " + bytes.error().message));
   }
-  Expected<LanguageModel> model = ParseModel(*bytes);
-  if (!model) return tl::unexpected(ModelError(file, "is " + model.error().message));
-  if (model->language != language) {
+  if (*size > limit || bytes->size() > limit) {
     return tl::unexpected(ModelError(
-        file, "is a model of " + std::string(LanguageName(model->language)) + ", not of " +
-                  std::string(LanguageName(language)) + ": the model files may have been swapped"));
+        kind, file, "is larger than any model (over " + std::to_string(limit) + " bytes)"));
+  }
+  return bytes;
+}
+
+Error SwappedError(std::string_view kind, const std::filesystem::path& file, std::string_view found,
+                   std::string_view wanted) {
+  return ModelError(kind, file,
+                    "is a model of " + std::string(LanguageName(found)) + ", not of " +
+                        std::string(LanguageName(wanted)) +
+                        ": the model files may have been swapped");
+}
+
+}  // namespace
+
+Expected<LanguageModel> LoadLanguageModel(const std::filesystem::path& file,
+                                          std::string_view language) {
+  const Expected<std::string> bytes = ReadModelFile(file, kMaxModelBytes, kLanguageModelKind);
+  if (!bytes) return tl::unexpected(bytes.error());
+  Expected<LanguageModel> model = ParseModel(*bytes);
+  if (!model) {
+    return tl::unexpected(ModelError(kLanguageModelKind, file, "is " + model.error().message));
+  }
+  if (model->language != language) {
+    return tl::unexpected(SwappedError(kLanguageModelKind, file, model->language, language));
+  }
+  return model;
+}
+
+Expected<LetterModel> LoadLetterModel(const std::filesystem::path& file, std::string_view language,
+                                      PlainForm plain) {
+  const Expected<std::string> bytes = ReadModelFile(file, kMaxLetterModelBytes, kLetterModelKind);
+  if (!bytes) return tl::unexpected(bytes.error());
+  Expected<LetterModel> model = ParseLetterModel(*bytes);
+  if (!model) {
+    return tl::unexpected(ModelError(kLetterModelKind, file, "is " + model.error().message));
+  }
+  if (model->language != language) {
+    return tl::unexpected(SwappedError(kLetterModelKind, file, model->language, language));
+  }
+  if (model->plain != plain) {
+    return tl::unexpected(ModelError(
+        kLetterModelKind, file,
+        plain == PlainForm::kLettersAndSpace
+            ? "is a model of letters alone, not of letters and the space: the model files may "
+              "have been swapped"
+            : "is a model of letters and the space, not of letters alone: the model files may "
+              "have been swapped"));
   }
   return model;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "attack/language_model.h"
+#include "attack/letter_model.h"
 #include "core/error/error.h"
 
 namespace homofon::attack {
@@ -21,6 +22,15 @@ inline constexpr std::uint64_t kMaxModelBytes = 64ull * 64 * 64 * 64 + 256ull * 
 // program's own file, not the user's input; its words name the file.
 Expected<LanguageModel> LoadLanguageModel(const std::filesystem::path& file,
                                           std::string_view language);
+
+// No letter model is larger: the Polish one with the space is a few
+// megabytes, and a file this size cannot ask for more than its dense table.
+inline constexpr std::uint64_t kMaxLetterModelBytes = 64ull << 20;
+
+// Reads the letter model of `language` and `plain` from `file`, by the rules
+// of LoadLanguageModel; a model of the other plain form is refused as well.
+Expected<LetterModel> LoadLetterModel(const std::filesystem::path& file, std::string_view language,
+                                      PlainForm plain);
 
 // "Polish" for "pl", "English" for "en", the code itself for another.
 std::string_view LanguageName(std::string_view language);
