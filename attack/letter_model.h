@@ -45,6 +45,9 @@ struct LetterModel {
   // backs off to the cheapest entry of each b c d e.
   std::vector<std::uint8_t> back_off_costs;
   std::vector<std::uint8_t> back_off_penalties;
+  // L^3 costs: entry (a L + b) L + c is the cost of c after a b. Coarser,
+  // its landscape has fewer deep wrong valleys: the search starts on it.
+  std::vector<std::uint8_t> coarse_costs;
 
   std::size_t LetterCount() const { return letters.size(); }
 };

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "attack/free_attack.h"
+
+#include <algorithm>
+#include <new>
+#include <unordered_set>
+
+#include "attack/free_search.h"
+
+namespace homofon::attack {
+
+namespace {
+
+// The symbols the search reads, and of them those it may move.
+std::size_t SearchedSymbols(const SymbolText& text) {
+  return text.stretches.empty() ? 0 : std::min(text.stretches[0].size(), kFreeSearchedSymbols);
+}
+
+FreeSearchEffort FreeEffortFor(EffortLevel level, const SymbolText& text) {
+  constexpr std::uint32_t kStartTemperature = 150;
+  constexpr std::uint32_t kFineTemperature = 50;
+  const std::uint64_t symbols = std::max<std::size_t>(text.symbols.size(), 1);
+  const std::uint64_t length = std::max<std::size_t>(SearchedSymbols(text), 1);
+  // A run needs more moves the more symbols there are to place, and more
+  // for each when there are many symbols for the length (a few places
+  // each): from 3,000 a symbol at one symbol in seven places or fewer to
+  // 8,000 at one in four. A move costs time in proportion to how often its
+  // symbol stands in the text, and a longer text settles sooner: past a
+  // thousand symbols, fewer moves in proportion.
+  const std::int64_t per_million = static_cast<std::int64_t>(symbols * 1'000'000 / length);
+  const std::uint64_t per_symbol = static_cast<std::uint64_t>(
+      std::clamp<std::int64_t>(3000 + (per_million - 150'000) / 20, 3000, 8000));
+  const auto moves = [&](std::uint64_t scale) {
+    const std::uint64_t planned = per_symbol * symbols * scale / 2;
+    const std::uint64_t scaled = planned * 1000 / std::max<std::uint64_t>(length, 1000);
+    return std::clamp<std::uint64_t>(scaled, 20'000, 4'000'000);
+  };
+  switch (level) {
+    case EffortLevel::kQuick:
+      return {8, 2, moves(1), kStartTemperature, kFineTemperature};
+    case EffortLevel::kNormal:
+      return {32, 2, moves(2), kStartTemperature, kFineTemperature};
+    case EffortLevel::kThorough:
+      return {128, 3, moves(4), kStartTemperature, kFineTemperature};
+  }
+  return {};
+}
+
+// What the reading scores, over the windows the search read.
+ReadingEvidence GatherFreeEvidence(const SymbolText& text, const LetterModel& model,
+                                   const std::vector<int>& letters) {
+  ReadingEvidence evidence;
+  evidence.characters = static_cast<std::size_t>(text.total);
+  evidence.expected_bits_per_character =
+      static_cast<double>(model.expected_cost) / 256.0 / kLetterCostScale;
+  if (text.stretches.empty()) return evidence;
+  const std::vector<std::uint32_t>& stretch = text.stretches[0];
+  const std::size_t length = SearchedSymbols(text);
+  const std::uint32_t count = static_cast<std::uint32_t>(model.LetterCount());
+  const double most = 2 * evidence.expected_bits_per_character * kLetterCostScale;
+  std::unordered_set<std::uint32_t> windows;
+  std::uint64_t cost = 0;
+  std::size_t places = 0;
+  std::size_t explained = 0;
+  for (std::size_t start = 0; start + kLetterOrder <= length; ++start) {
+    std::uint32_t index = 0;
+    for (int k = 0; k < kLetterOrder; ++k) {
+      index = index * count + static_cast<std::uint32_t>(letters[stretch[start + k]]);
+    }
+    windows.insert(index);
+    const std::uint8_t place_cost = model.costs[index];
+    cost += place_cost;
+    explained += place_cost <= most;
+    ++places;
+  }
+  evidence.distinct_windows = windows.size();
+  evidence.bits_per_character = static_cast<double>(cost) / kLetterCostScale /
+                                static_cast<double>(std::max<std::size_t>(places, 1));
+  evidence.explained =
+      places == 0 ? 0 : static_cast<double>(explained) / static_cast<double>(places);
+  return evidence;
+}
+
+Expected<FreeAttackOutcome> Attack(const SymbolText& text, const LetterModel& model,
+                                   const FreeAttackOptions& options) {
+  FreeSearchSettings settings;
+  settings.seed = options.seed;
+  settings.threads = options.threads;
+  settings.effort = FreeEffortFor(options.effort.level, text);
+  settings.time_budget = options.effort.budget;
+  settings.crib = options.crib;
+  settings.fixed = options.fixed;
+  settings.moves_done = options.moves_done;
+  settings.seams = options.seams;
+  Expected<FreeSearchResult> search = SearchFreeReading(text, model, settings);
+  if (!search) return tl::unexpected(search.error());
+
+  FreeAttackOutcome outcome;
+  outcome.letter_of_symbol = std::move(search->letter_of_symbol);
+  outcome.moves = search->moves;
+  outcome.runs = search->runs;
+  outcome.crib_placed = search->crib_placed;
+  outcome.evidence = GatherFreeEvidence(text, model, outcome.letter_of_symbol);
+  outcome.evidence.agreement = search->agreement;
+  outcome.characters_needed = std::max<std::size_t>(150, 4 * text.symbols.size());
+  const Verdict verdict = Judge(outcome.evidence);
+  outcome.confidence = verdict.confidence;
+  outcome.reason = verdict.reason;
+  return outcome;
+}
+
+}  // namespace
+
+std::uint64_t PlannedFreeMoves(const FreeAttackOptions& options, const SymbolText& text) {
+  if (options.effort.budget) return 0;
+  const FreeSearchEffort effort = FreeEffortFor(options.effort.level, text);
+  return effort.most_runs * effort.moves_per_run;
+}
+
+Expected<FreeAttackOutcome> RunFreeAttack(const SymbolText& text, const LetterModel& model,
+                                          const FreeAttackOptions& options) {
+  try {
+    return Attack(text, model, options);
+  } catch (const std::bad_alloc&) {
+    return Fail(ErrorKind::kSystem, "there is not enough memory for the attack");
+  }
+}
+
+}  // namespace homofon::attack

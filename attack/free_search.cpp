@@ -1,0 +1,641 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "attack/free_search.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <set>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+
+#include "attack/exact_log.h"
+#include "core/platform/seeded_random.h"
+
+namespace homofon::attack {
+
+namespace {
+
+using Generator = SeededRandom;
+
+// How many moves pass between looks at the clock, the progress counter and
+// the other runs.
+constexpr std::uint64_t kMovesPerCheck = 4096;
+
+// Costs inside the search are in 1/256 of the model's units, so that the
+// price of homophones, a fraction of a unit a place, adds up exactly.
+constexpr std::int64_t kFine = 256;
+
+// Sixteenths of a run's moves made on the coarse table.
+constexpr std::uint64_t kCoarseShare = 13;
+
+// -ln(u) * 256 for u = (i + 0.5) / 4096: a Metropolis acceptance draws u by
+// its index and compares in integers.
+constexpr int kUniformSteps = 4096;
+const std::array<std::uint32_t, kUniformSteps>& NegativeLogTable() {
+  static const std::array<std::uint32_t, kUniformSteps> table = [] {
+    std::array<std::uint32_t, kUniformSteps> t{};
+    constexpr double kLn2 = 0.69314718055994530942;
+    for (int i = 0; i < kUniformSteps; ++i) {
+      const double u = (i + 0.5) / kUniformSteps;
+      t[i] = static_cast<std::uint32_t>(-ExactLog2(u) * kLn2 * 256.0 + 0.5);
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The text as the search scores it: every window of five symbols within a
+// stretch once, with how many places it stands in.
+struct Layout {
+  std::vector<std::array<std::uint32_t, kLetterOrder>> windows;
+  std::vector<std::uint32_t> weight;
+  // By symbol: the windows that hold it, each once, in one array.
+  std::vector<std::uint32_t> first_window;  // symbol s: from first_window[s] to first_window[s + 1]
+  std::vector<std::uint32_t> window_list;
+  // By symbol: its places in the laid-out text.
+  std::vector<std::uint64_t> count;
+  std::size_t symbols_laid = 0;  // places laid out
+};
+
+struct WindowHash {
+  std::size_t operator()(const std::array<std::uint32_t, kLetterOrder>& w) const {
+    std::uint64_t h = 0;
+    for (const std::uint32_t s : w) h = (h ^ s) * 0x9E3779B97F4A7C15;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+// The windows of the first `at_most` symbols of the first stretch, and with
+// `only`, of every stretch but just the windows holding a symbol it marks,
+// up to `places` of them.
+Layout MakeLayout(const SymbolText& text, std::size_t at_most, const std::vector<bool>* only,
+                  std::size_t places) {
+  const std::size_t symbols = text.symbols.size();
+  Layout layout;
+  layout.count.assign(symbols, 0);
+  std::unordered_map<std::array<std::uint32_t, kLetterOrder>, std::uint32_t, WindowHash> number_of;
+  const auto add = [&](const std::uint32_t* at) {
+    std::array<std::uint32_t, kLetterOrder> window;
+    std::copy(at, at + kLetterOrder, window.begin());
+    if (only &&
+        std::none_of(window.begin(), window.end(), [&](std::uint32_t s) { return (*only)[s]; })) {
+      return;
+    }
+    const auto [found, added] =
+        number_of.try_emplace(window, static_cast<std::uint32_t>(layout.windows.size()));
+    if (added) {
+      layout.windows.push_back(window);
+      layout.weight.push_back(0);
+    }
+    ++layout.weight[found->second];
+    --places;
+  };
+  for (std::size_t i = 0; i < text.stretches.size(); ++i) {
+    if (i > 0 && !only) break;
+    const std::vector<std::uint32_t>& stretch = text.stretches[i];
+    const std::size_t length = i == 0 ? std::min(stretch.size(), at_most) : stretch.size();
+    for (std::size_t place = 0; place < length; ++place) ++layout.count[stretch[place]];
+    layout.symbols_laid += length;
+    for (std::size_t start = 0; start + kLetterOrder <= length && places > 0; ++start) {
+      add(stretch.data() + start);
+    }
+  }
+  std::vector<std::vector<std::uint32_t>> of(symbols);
+  for (std::uint32_t w = 0; w < layout.windows.size(); ++w) {
+    for (const std::uint32_t s : layout.windows[w]) {
+      if (of[s].empty() || of[s].back() != w) of[s].push_back(w);
+    }
+  }
+  layout.first_window.resize(symbols + 1);
+  for (std::size_t s = 0; s < symbols; ++s) {
+    layout.first_window[s] = static_cast<std::uint32_t>(layout.window_list.size());
+    layout.window_list.insert(layout.window_list.end(), of[s].begin(), of[s].end());
+  }
+  layout.first_window[symbols] = static_cast<std::uint32_t>(layout.window_list.size());
+  return layout;
+}
+
+// A place the crib may stand: the symbols under it, in order.
+using CribPlacement = std::vector<std::uint32_t>;
+constexpr std::size_t kMaxCribPlacements = 65536;
+
+// Where the crib may stand in the kept text: a run of symbols that can be
+// read as it, a symbol never as two letters, and none against a symbol held
+// on another letter. Places with the same symbols are one placement.
+std::vector<CribPlacement> CribPlacements(const SymbolText& text, const std::vector<int>& crib,
+                                          const std::vector<int>& held) {
+  std::vector<CribPlacement> placements;
+  if (crib.empty()) return placements;
+  std::set<CribPlacement> seen;
+  std::unordered_map<std::uint32_t, int> letter_of;
+  for (const std::vector<std::uint32_t>& stretch : text.stretches) {
+    for (std::size_t start = 0; start + crib.size() <= stretch.size(); ++start) {
+      letter_of.clear();
+      bool fits = true;
+      for (std::size_t i = 0; i < crib.size() && fits; ++i) {
+        const std::uint32_t symbol = stretch[start + i];
+        if (held[symbol] >= 0 && held[symbol] != crib[i]) fits = false;
+        const auto [found, added] = letter_of.try_emplace(symbol, crib[i]);
+        if (!added && found->second != crib[i]) fits = false;
+      }
+      if (!fits) continue;
+      CribPlacement placement(stretch.begin() + static_cast<std::ptrdiff_t>(start),
+                              stretch.begin() + static_cast<std::ptrdiff_t>(start + crib.size()));
+      if (!seen.insert(placement).second) continue;
+      placements.push_back(std::move(placement));
+      if (placements.size() == kMaxCribPlacements) return placements;
+    }
+  }
+  return placements;
+}
+
+// The price of a letter's homophones, in fine units: a letter standing in n
+// places with h symbols pays n log2 h bits.
+class HomophonePrice {
+ public:
+  explicit HomophonePrice(std::size_t symbols) : log_(symbols + 1, 0) {
+    for (std::size_t h = 2; h <= symbols; ++h) {
+      log_[h] = static_cast<std::int64_t>(
+          ExactLog2(static_cast<double>(h)) * kLetterCostScale * kFine + 0.5);
+    }
+  }
+  std::int64_t operator()(std::uint64_t places, std::uint32_t homophones) const {
+    return static_cast<std::int64_t>(places) * log_[homophones];
+  }
+
+ private:
+  std::vector<std::int64_t> log_;
+};
+
+// One run of the search: a reading and its cost, changed a move at a time.
+class Run {
+ public:
+  Run(const Layout& layout, const LetterModel& model, const HomophonePrice& price,
+      std::vector<int> letters, std::vector<bool> pinned)
+      : layout_(layout),
+        model_(model),
+        price_(price),
+        letter_count_(static_cast<std::uint32_t>(model.LetterCount())),
+        letter_(letters.begin(), letters.end()),
+        pinned_(std::move(pinned)),
+        window_cost_(layout.windows.size()),
+        places_(letter_count_, 0),
+        homophones_(letter_count_, 0) {
+    for (std::uint32_t s = 0; s < layout.count.size(); ++s) movable_.push_back(s);
+    std::erase_if(movable_, [&](std::uint32_t s) { return pinned_[s] || layout_.count[s] == 0; });
+    Rewrite();
+  }
+
+  std::int64_t Cost() const { return cost_; }
+  std::vector<int> Letters() const { return {letter_.begin(), letter_.end()}; }
+  const std::vector<bool>& Pinned() const { return pinned_; }
+  bool CanMove() const { return !movable_.empty() && letter_count_ > 1; }
+
+  // Holds the crib on `symbols`, freeing the symbols of the crib's last
+  // place but those held from the start.
+  void PlaceCrib(const CribPlacement& symbols, const std::vector<int>& crib,
+                 const std::vector<bool>& held) {
+    pinned_ = held;
+    for (std::size_t i = 0; i < crib.size(); ++i) {
+      letter_[symbols[i]] = static_cast<std::uint8_t>(crib[i]);
+      pinned_[symbols[i]] = true;
+    }
+    movable_.clear();
+    for (std::uint32_t s = 0; s < layout_.count.size(); ++s) {
+      if (!pinned_[s] && layout_.count[s] > 0) movable_.push_back(s);
+    }
+    Rewrite();
+  }
+
+  // Simulated annealing: `moves` moves, the temperature falling in a
+  // straight line from `start_temperature` to nothing. Returns the moves
+  // made: fewer when `deadline` came or `stop` was set.
+  std::uint64_t Anneal(std::uint64_t moves, std::uint32_t start_temperature, Generator& generator,
+                       const std::vector<CribPlacement>& placements, const std::vector<int>& crib,
+                       const std::vector<bool>& held,
+                       std::optional<std::chrono::steady_clock::time_point> deadline,
+                       const std::atomic<bool>& stop, std::atomic<std::uint64_t>* moves_done) {
+    if (!CanMove()) return moves;
+    const auto& negative_log = NegativeLogTable();
+    const std::uint32_t movable = static_cast<std::uint32_t>(movable_.size());
+    for (std::uint64_t i = 0; i < moves; ++i) {
+      if (i % kMovesPerCheck == kMovesPerCheck - 1) {
+        if (moves_done) moves_done->fetch_add(kMovesPerCheck, std::memory_order_relaxed);
+        if (stop.load(std::memory_order_relaxed)) return i;
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) return i;
+      }
+      // In fine units, times 256 against the table's -ln u.
+      const std::int64_t temperature = static_cast<std::int64_t>(start_temperature) * kFine *
+                                       static_cast<std::int64_t>(moves - i) /
+                                       static_cast<std::int64_t>(moves);
+      if (placements.size() > 1 && (i == moves / 2 || i == moves / 4 * 3)) {
+        MoveCrib(BestPlacement(placements, crib), crib, held, temperature,
+                 negative_log[generator.Below(kUniformSteps)]);
+        continue;
+      }
+      if (placements.size() > 1 && generator.Below(1024) == 0) {
+        MoveCrib(placements[generator.Below(static_cast<std::uint32_t>(placements.size()))], crib,
+                 held, temperature, negative_log[generator.Below(kUniformSteps)]);
+        continue;
+      }
+      const std::uint32_t symbol = movable_[generator.Below(movable)];
+      std::uint32_t letter = generator.Below(letter_count_ - 1);
+      if (letter >= letter_[symbol]) ++letter;
+      const std::uint32_t u = generator.Below(kUniformSteps);
+      const std::int64_t delta = TryMove(symbol, static_cast<std::uint8_t>(letter));
+      if (delta <= 0 || delta * 256 < temperature * negative_log[u]) {
+        KeepMove(symbol, static_cast<std::uint8_t>(letter), delta);
+      } else {
+        letter_[symbol] = moved_from_;
+      }
+    }
+    return moves;
+  }
+
+  // Takes every single move that lowers the cost, in a fixed order, until
+  // none does. With `only`, just the symbols it marks move.
+  void Polish(const std::vector<bool>* only = nullptr) {
+    for (int pass = 0; pass < 16; ++pass) {
+      bool improved = false;
+      for (const std::uint32_t symbol : movable_) {
+        if (only && !(*only)[symbol]) continue;
+        for (std::uint32_t letter = 0; letter < letter_count_; ++letter) {
+          if (letter == letter_[symbol]) continue;
+          const std::int64_t delta = TryMove(symbol, static_cast<std::uint8_t>(letter));
+          if (delta < 0) {
+            KeepMove(symbol, static_cast<std::uint8_t>(letter), delta);
+            improved = true;
+          } else {
+            letter_[symbol] = moved_from_;
+          }
+        }
+      }
+      if (!improved) break;
+    }
+  }
+
+  // Moves the crib to the placement the reading fits best, if that costs no
+  // more.
+  void SettleCrib(const std::vector<CribPlacement>& placements, const std::vector<int>& crib,
+                  const std::vector<bool>& held) {
+    if (placements.size() > 1) MoveCrib(BestPlacement(placements, crib), crib, held, 0, 0);
+  }
+
+ private:
+  std::uint32_t WindowIndex(std::uint32_t window) const {
+    const auto& w = layout_.windows[window];
+    std::uint32_t index = letter_[w[first_letter_]];
+    for (int k = first_letter_ + 1; k < kLetterOrder; ++k) {
+      index = index * letter_count_ + letter_[w[k]];
+    }
+    return index;
+  }
+
+ public:
+  // Scores with the coarse table (the last three letters of each window),
+  // or with the whole one.
+  void UseCoarse(bool coarse) {
+    costs_ = coarse ? model_.coarse_costs.data() : model_.costs.data();
+    first_letter_ = coarse ? kLetterOrder - 3 : 0;
+    Rewrite();
+  }
+
+ private:
+  // Reads `symbol` as `letter` and returns how the cost changed; the
+  // windows' new costs wait in new_cost_ for KeepMove, and moved_from_
+  // holds the letter to put back otherwise.
+  std::int64_t TryMove(std::uint32_t symbol, std::uint8_t letter) {
+    moved_from_ = letter_[symbol];
+    letter_[symbol] = letter;
+    const std::uint32_t first = layout_.first_window[symbol];
+    const std::uint32_t last = layout_.first_window[symbol + 1];
+    new_cost_.resize(last - first);
+    std::int64_t delta = 0;
+    const std::uint8_t* costs = costs_;
+    for (std::uint32_t i = first; i < last; ++i) {
+      const std::uint32_t window = layout_.window_list[i];
+      const std::uint8_t cost = costs[WindowIndex(window)];
+      new_cost_[i - first] = cost;
+      delta += static_cast<std::int64_t>(layout_.weight[window]) *
+               (static_cast<int>(cost) - static_cast<int>(window_cost_[window]));
+    }
+    const std::uint64_t count = layout_.count[symbol];
+    const std::uint8_t from = moved_from_;
+    const std::int64_t price_before =
+        price_(places_[from], homophones_[from]) + price_(places_[letter], homophones_[letter]);
+    const std::int64_t price_after = price_(places_[from] - count, homophones_[from] - 1) +
+                                     price_(places_[letter] + count, homophones_[letter] + 1);
+    return delta * kFine + price_after - price_before;
+  }
+
+  void KeepMove(std::uint32_t symbol, std::uint8_t letter, std::int64_t delta) {
+    const std::uint32_t first = layout_.first_window[symbol];
+    const std::uint32_t last = layout_.first_window[symbol + 1];
+    for (std::uint32_t i = first; i < last; ++i) {
+      window_cost_[layout_.window_list[i]] = new_cost_[i - first];
+    }
+    const std::uint64_t count = layout_.count[symbol];
+    places_[moved_from_] -= count;
+    --homophones_[moved_from_];
+    places_[letter] += count;
+    ++homophones_[letter];
+    cost_ += delta;
+  }
+
+  // The windows' costs, the letters' places and homophones and the whole
+  // cost, from the reading.
+  void Rewrite() {
+    std::fill(places_.begin(), places_.end(), 0);
+    std::fill(homophones_.begin(), homophones_.end(), 0);
+    for (std::uint32_t s = 0; s < layout_.count.size(); ++s) {
+      if (layout_.count[s] == 0) continue;
+      places_[letter_[s]] += layout_.count[s];
+      ++homophones_[letter_[s]];
+    }
+    std::int64_t ngrams = 0;
+    for (std::uint32_t w = 0; w < layout_.windows.size(); ++w) {
+      window_cost_[w] = costs_[WindowIndex(w)];
+      ngrams += static_cast<std::int64_t>(layout_.weight[w]) * window_cost_[w];
+    }
+    cost_ = ngrams * kFine;
+    for (std::uint32_t l = 0; l < letter_count_; ++l) cost_ += price_(places_[l], homophones_[l]);
+  }
+
+  // The placement whose symbols the reading reads most as the crib; the
+  // first of equals.
+  const CribPlacement& BestPlacement(const std::vector<CribPlacement>& placements,
+                                     const std::vector<int>& crib) const {
+    const CribPlacement* best = &placements.front();
+    std::size_t best_matches = 0;
+    for (const CribPlacement& placement : placements) {
+      std::size_t matches = 0;
+      for (std::size_t i = 0; i < crib.size(); ++i) matches += letter_[placement[i]] == crib[i];
+      if (matches > best_matches) {
+        best = &placement;
+        best_matches = matches;
+      }
+    }
+    return *best;
+  }
+
+  // Moves the crib to `symbols`, kept as an annealing move is kept.
+  void MoveCrib(const CribPlacement& symbols, const std::vector<int>& crib,
+                const std::vector<bool>& held, std::int64_t temperature,
+                std::uint32_t negative_log) {
+    const std::vector<std::uint8_t> letters = letter_;
+    const std::vector<bool> pinned = pinned_;
+    const std::vector<std::uint32_t> movable = movable_;
+    const std::int64_t cost = cost_;
+    PlaceCrib(symbols, crib, held);
+    const std::int64_t delta = cost_ - cost;
+    if (delta <= 0 || delta * 256 < temperature * negative_log) return;
+    letter_ = letters;
+    pinned_ = pinned;
+    movable_ = movable;
+    Rewrite();
+  }
+
+  const Layout& layout_;
+  const LetterModel& model_;
+  const HomophonePrice& price_;
+  const std::uint32_t letter_count_;
+  std::vector<std::uint8_t> letter_;  // by symbol
+  std::vector<bool> pinned_;          // by symbol: held where it is
+  std::vector<std::uint32_t> movable_;
+  std::vector<std::uint8_t> window_cost_;
+  std::vector<std::uint64_t> places_;      // by letter: places read as it
+  std::vector<std::uint32_t> homophones_;  // by letter: symbols read as it
+  std::vector<std::uint8_t> new_cost_;
+  std::uint8_t moved_from_ = 0;
+  const std::uint8_t* costs_ = model_.costs.data();
+  int first_letter_ = 0;
+  std::int64_t cost_ = 0;
+};
+
+// A random start: each symbol a letter drawn as often as the language uses
+// it, so that no two runs begin alike.
+std::vector<int> RandomStart(std::size_t symbols, const LetterModel& model, Generator& generator) {
+  std::vector<std::uint64_t> cumulative;
+  std::uint64_t total = 0;
+  for (const std::uint64_t count : model.counts) cumulative.push_back(total += count + 1);
+  std::vector<int> letters(symbols);
+  for (int& letter : letters) {
+    const std::uint64_t draw = generator.Next() % total;
+    letter = static_cast<int>(std::upper_bound(cumulative.begin(), cumulative.end(), draw) -
+                              cumulative.begin());
+  }
+  return letters;
+}
+
+struct RunResult {
+  unsigned number = 0;
+  std::vector<int> letters;
+  std::vector<bool> pinned;
+  std::int64_t cost = INT64_MAX;
+  std::uint64_t moves = 0;
+  bool whole = false;  // ran all its moves
+
+  bool operator<(const RunResult& other) const {
+    return cost != other.cost ? cost < other.cost : number < other.number;
+  }
+};
+
+enum class Failure { kNone, kMemory, kThread, kOther };
+
+Expected<FreeSearchResult> Search(const SymbolText& text, const LetterModel& model,
+                                  const FreeSearchSettings& settings) {
+  const std::size_t symbols = text.symbols.size();
+  const Layout layout = MakeLayout(text, kFreeSearchedSymbols, nullptr, SIZE_MAX);
+  const HomophonePrice price(symbols);
+  std::vector<int> held(symbols, -1);
+  for (const auto& [symbol, letter] : settings.fixed) held[symbol] = letter;
+  std::vector<bool> held_mark(symbols, false);
+  for (std::size_t s = 0; s < symbols; ++s) held_mark[s] = held[s] >= 0;
+  const std::vector<CribPlacement> placements = CribPlacements(text, settings.crib, held);
+  const bool crib_placed = settings.crib.empty() || !placements.empty();
+  const std::vector<int> crib = crib_placed ? settings.crib : std::vector<int>{};
+  const FreeSearchEffort& effort = settings.effort;
+
+  const auto started = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (settings.time_budget) deadline = started + *settings.time_budget;
+  const unsigned planned = settings.time_budget ? UINT32_MAX : std::max(effort.most_runs, 1u);
+
+  std::mutex mutex;
+  // Runs by number as they end; `counted` is how many from 0 on have ended,
+  // and the search ends once they agree, whichever thread ran them.
+  std::vector<std::optional<RunResult>> ended;
+  unsigned counted = 0;
+  std::optional<unsigned> decided;  // the runs the reading is chosen from
+  std::atomic<unsigned> next_run{0};
+  std::atomic<bool> stop{false};
+  std::atomic<Failure> failure{Failure::kNone};
+  const auto fail = [&](Failure why) {
+    Failure none = Failure::kNone;
+    failure.compare_exchange_strong(none, why);
+    stop = true;
+  };
+  // Whether the first `runs` runs agree: enough of them ended in the
+  // cheapest reading found.
+  const auto agree = [&](unsigned runs) {
+    std::int64_t best = INT64_MAX;
+    for (unsigned n = 0; n < runs; ++n) best = std::min(best, ended[n]->cost);
+    unsigned at_best = 0;
+    for (unsigned n = 0; n < runs; ++n) at_best += ended[n]->cost == best && ended[n]->whole;
+    return at_best >= std::max(effort.agreeing_runs, 1u);
+  };
+  const auto work = [&] {
+    for (;;) {
+      if (stop) return;
+      const unsigned number = next_run.fetch_add(1);
+      if (number >= planned) return;
+      if (deadline && number > 0 && std::chrono::steady_clock::now() >= *deadline) return;
+      if (settings.seams.run_started) settings.seams.run_started(number);
+      Generator generator(settings.seed * 0x9E3779B97F4A7C15 + number);
+      std::vector<int> start = RandomStart(symbols, model, generator);
+      for (std::size_t s = 0; s < symbols; ++s) {
+        if (held[s] >= 0) start[s] = held[s];
+      }
+      Run run(layout, model, price, std::move(start), held_mark);
+      if (!placements.empty())
+        run.PlaceCrib(placements[number % placements.size()], crib, held_mark);
+      // Most of the run on the coarse table, whose valleys are wide, then
+      // the rest on the whole one, cooler, from where the first part ended.
+      const std::uint64_t coarse_moves =
+          model.coarse_costs.empty() ? 0 : effort.moves_per_run * kCoarseShare / 16;
+      std::uint64_t moves = 0;
+      if (coarse_moves > 0) {
+        run.UseCoarse(true);
+        moves = run.Anneal(coarse_moves, effort.start_temperature, generator, placements, crib,
+                           held_mark, deadline, stop, settings.moves_done);
+        run.UseCoarse(false);
+      }
+      if (moves == coarse_moves) {
+        moves +=
+            run.Anneal(effort.moves_per_run - coarse_moves,
+                       coarse_moves > 0 ? effort.fine_temperature : effort.start_temperature,
+                       generator, placements, crib, held_mark, deadline, stop, settings.moves_done);
+      }
+      if (stop && moves < effort.moves_per_run) return;
+      const bool whole = moves == effort.moves_per_run;
+      if (whole) {
+        run.SettleCrib(placements, crib, held_mark);
+        run.Polish();
+      }
+      RunResult result{number, run.Letters(), run.Pinned(), run.Cost(), moves, whole};
+      const std::lock_guard lock(mutex);
+      if (ended.size() <= number) ended.resize(number + 1);
+      ended[number] = std::move(result);
+      while (!decided && counted < ended.size() && ended[counted]) {
+        ++counted;
+        if (agree(counted)) {
+          decided = counted;
+          stop = true;
+        }
+      }
+    }
+  };
+  const auto guarded = [&] {
+    try {
+      work();
+    } catch (const std::bad_alloc&) {
+      fail(Failure::kMemory);
+    } catch (...) {
+      fail(Failure::kOther);
+    }
+  };
+  const unsigned workers = std::max(1u, std::min(settings.threads, planned));
+  std::vector<std::thread> threads;
+  std::error_code thread_refused;
+  try {
+    threads.reserve(workers);
+    for (unsigned i = 1; i < workers; ++i) {
+      threads.push_back(settings.seams.start_thread ? settings.seams.start_thread(guarded)
+                                                    : std::thread(guarded));
+    }
+  } catch (const std::system_error& error) {
+    thread_refused = error.code();
+    fail(Failure::kThread);
+  } catch (const std::bad_alloc&) {
+    fail(Failure::kMemory);
+  }
+  guarded();
+  for (std::thread& thread : threads) thread.join();
+
+  switch (failure.load()) {
+    case Failure::kNone:
+      break;
+    case Failure::kMemory:
+      return Fail(ErrorKind::kSystem, "there is not enough memory for the search");
+    case Failure::kThread:
+      return Fail(ErrorKind::kSystem, "the system would not start search thread " +
+                                          std::to_string(threads.size() + 2) + " of " +
+                                          std::to_string(workers) + " (" +
+                                          thread_refused.message() + "); fewer --threads may do");
+    case Failure::kOther:
+      return Fail(ErrorKind::kSystem, "the search failed for a reason of the system's");
+  }
+
+  // Without agreement, every run that ended counts (under a time budget, in
+  // whatever order they ended).
+  std::vector<RunResult> kept;
+  const unsigned chosen_from = decided.value_or(static_cast<unsigned>(ended.size()));
+  std::uint64_t moves_made = 0;
+  for (unsigned n = 0; n < chosen_from && n < ended.size(); ++n) {
+    if (!ended[n]) continue;
+    moves_made += ended[n]->moves;
+    kept.push_back(std::move(*ended[n]));
+  }
+  std::sort(kept.begin(), kept.end());
+  FreeSearchResult result;
+  result.crib_placed = crib_placed;
+  result.runs = static_cast<unsigned>(kept.size());
+  result.moves = moves_made;
+  std::vector<int> letters = kept.front().letters;
+
+  // Symbols the searched start does not hold take their letters on the
+  // pieces kept round them, the others staying where they are.
+  std::vector<bool> unplaced(symbols, false);
+  bool any_unplaced = false;
+  for (std::size_t s = 0; s < symbols; ++s) {
+    unplaced[s] = layout.count[s] == 0 && held[s] < 0;
+    any_unplaced = any_unplaced || unplaced[s];
+  }
+  if (any_unplaced) {
+    const Layout rest = MakeLayout(text, SIZE_MAX, &unplaced, 8 * kFreeSearchedSymbols);
+    std::vector<bool> pinned(symbols, true);
+    for (std::size_t s = 0; s < symbols; ++s) pinned[s] = !unplaced[s];
+    Run run(rest, model, price, letters, pinned);
+    run.Polish(&unplaced);
+    letters = run.Letters();
+  }
+
+  if (kept.size() > 1) {
+    std::uint64_t same = 0;
+    std::uint64_t all = 0;
+    for (std::size_t s = 0; s < symbols; ++s) {
+      all += layout.count[s];
+      if (kept[1].letters[s] == kept[0].letters[s]) same += layout.count[s];
+    }
+    result.agreement = all == 0 ? 1.0 : static_cast<double>(same) / static_cast<double>(all);
+  }
+  result.letter_of_symbol = std::move(letters);
+  return result;
+}
+
+}  // namespace
+
+Expected<FreeSearchResult> SearchFreeReading(const SymbolText& text, const LetterModel& model,
+                                             const FreeSearchSettings& settings) {
+  try {
+    return Search(text, model, settings);
+  } catch (const std::bad_alloc&) {
+    return Fail(ErrorKind::kSystem, "there is not enough memory for the search");
+  }
+}
+
+}  // namespace homofon::attack
