@@ -202,6 +202,38 @@ TEST(CliFreeAttackTest, TheSpaceOfLettersAndSpaceIsWrittenAndFixedAsSpace) {
   EXPECT_EQ(run.out, "E E\n\n \n");
 }
 
+// A crib's letters are kept, case folded; its spaces go without a word when
+// the plaintext has none, and other characters with a warning. A crib that
+// would read a symbol as two letters fits nowhere.
+TEST(CliFreeAttackTest, TheCribIsFoldedToTheLettersOfThePlaintext) {
+  struct Case {
+    std::string crib;
+    std::string cipher;
+    std::string out;  // empty: the crib fits nowhere
+    bool warned;
+  };
+  const std::vector<Case> cases = {
+      {"Dear Anna", "1 2 3 4 3 5 5 3\n", "DEARANNA\n", false},
+      {"dEAR, aNNA!", "1 2 3 4 6 5 5 3\n", "DEARANNA\n", true},
+      {"Dear Anna", "1 2 3 4 5 4 4 5\n", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.crib + " in " + c.cipher);
+    const CliRun run = RunCli(
+        {"attack", "--symbols", "words", "--language", "en", "--effort", "quick", "--crib", c.crib},
+        c.cipher);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(run.err.find("--crib has characters that are not letters") != std::string::npos,
+              c.warned)
+        << run.err;
+    if (c.out.empty()) {
+      EXPECT_NE(run.err.find("the crib fits nowhere"), std::string::npos) << run.err;
+    } else {
+      EXPECT_EQ(run.out, c.out);
+    }
+  }
+}
+
 TEST(CliFreeAttackTest, BadInputAndOptionsAreRefusedWithTheirPlace) {
   const std::string long_token(300, 'x');
   struct Case {
