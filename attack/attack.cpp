@@ -110,6 +110,7 @@ Expected<AttackOutcome> Attack(const CipherText& text, const LanguageModel& mode
   settings.effort = EffortFor(options.effort.level, text.Groups());
   settings.time_budget = options.effort.budget;
   settings.crib = CribRows(options.crib, alphabet, outcome.crib_in_alphabet);
+  settings.fixed = options.fixed;
   settings.moves_done = options.moves_done;
   settings.seams = options.seams;
   Expected<SearchResult> search = SearchReading(text, scoring, settings);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "attack/cipher_text.h"
@@ -35,6 +36,9 @@ struct AttackOptions {
   unsigned threads = 1;
   Effort effort;
   Text crib;  // empty for none
+  // Codes held on a row of the alphabet: (code number, row 1 to 94), see
+  // SearchSettings::fixed.
+  std::vector<std::pair<std::uint16_t, int>> fixed;
   std::atomic<std::uint64_t>* moves_done = nullptr;
   SearchSeams seams;  // tests' own, see SearchSeams
 };

@@ -109,9 +109,45 @@ done
 windows attack --mapping --seed 3 --effort quick -q < "$work/english.enc" > "$work/mapping.windows"
 same "attack --mapping" "$work/mapping.linux" "$work/mapping.windows"
 
+for model in letters-en letters-space-en; do
+  same "$model model" "$(dirname "$linux_cli")/$model.model" "$windows_build/bin/$model.model"
+done
+# Ciphers of free homophones, written as characters and as numbers: two
+# homophones a letter, taken in turn, 17 symbols a line.
+head -c 4000 "$(dirname "$linux_cli")/../attack/held-out-letters-en.txt" | tr -cd 'A-Za-z' |
+  tr 'a-z' 'A-Z' | head -c 408 > "$work/letters"
+for form in chars words; do
+  awk -v form=$form '{
+    pool = "abcdefghijklmnopqrstuvwxyz0123456789!#$%&*+=?@^~<>[]{}|"
+    for (i = 1; i <= length($0); i++) {
+      n = (index("ABCDEFGHIJKLMNOPQRSTUVWXYZ", substr($0, i, 1)) - 1) * 2 + i % 2
+      if (form == "chars") printf "%s", substr(pool, n + 1, 1)
+      else printf "%d%s", n + 1, (i % 17 ? " " : "")
+      if (i % 17 == 0) printf "\n"
+    }
+    if (length($0) % 17) printf "\n"
+  }' "$work/letters" > "$work/free.$form"
+  for threads in 1 2; do
+    "$linux_cli" attack --symbols $form --language en --seed 4 --threads $threads --effort quick -q \
+      < "$work/free.$form" > "$work/free.$form.linux"
+    windows attack --symbols $form --language en --seed 4 --threads $threads --effort quick -q \
+      < "$work/free.$form" > "$work/free.$form.windows"
+    same "attack --symbols $form with $threads thread(s)" "$work/free.$form.linux" "$work/free.$form.windows"
+    if [[ $(wc -l < "$work/free.$form.linux") != 24 ]]; then
+      fail "attack --symbols $form: not a line of letters for each of the 24 lines"
+    fi
+  done
+  "$linux_cli" attack --symbols $form --mapping --language en --seed 4 --effort quick -q \
+    < "$work/free.$form" > "$work/free-mapping.$form.linux"
+  windows attack --symbols $form --mapping --language en --seed 4 --effort quick -q \
+    < "$work/free.$form" > "$work/free-mapping.$form.windows"
+  same "attack --symbols $form --mapping" "$work/free-mapping.$form.linux" "$work/free-mapping.$form.windows"
+done
+
 # The same exit statuses for the same refusals.
 for args in "check --key /nonexistent" "encode --bogus" "keygen --key /nonexistent/k --code-chars 01" \
-  "attack --effort fast" "attack /nonexistent.enc"; do
+  "attack --effort fast" "attack /nonexistent.enc" "attack --symbols chars --plain digits" \
+  "attack --symbols words --fix 1=E"; do
   set +e
   "$linux_cli" $args < /dev/null > /dev/null 2>&1
   linux_status=$?

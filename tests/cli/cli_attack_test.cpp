@@ -90,6 +90,40 @@ TEST_F(CliAttackTest, TheReadingHoldsTheCrib) {
   EXPECT_NE(nowhere.err.find("the crib fits nowhere"), std::string::npos) << nowhere.err;
 }
 
+// A code fixed on a symbol that the search reads it as otherwise: every
+// place of the code reads as that symbol, and the other codes are read all
+// the same.
+TEST_F(CliAttackTest, AFixedCodeReadsAsItsSymbolEverywhere) {
+  const std::vector<std::string> common = {"attack", "--seed", "7", "--effort", "quick", "-q"};
+  const CliRun free = RunCli(common, enciphered_);
+  ASSERT_EQ(free.exit_status, 0) << free.err;
+  const Text cipher = DecodeUtf8(enciphered_).value();
+  const Text code = cipher.substr(0, 3);
+  const Text read_as = DecodeUtf8(free.out).value().substr(0, 1);
+  const Text symbol = read_as == U"Q" ? U"X" : U"Q";
+  std::vector<std::string> args = common;
+  args.insert(args.end(), {"--fix", EncodeUtf8(code + U"=" + symbol)});
+  const CliRun fixed = RunCli(args, enciphered_);
+  ASSERT_EQ(fixed.exit_status, 0) << fixed.err;
+
+  std::istringstream in(EncodeUtf8(cipher));
+  std::istringstream out(fixed.out);
+  std::string in_line;
+  std::string out_line;
+  std::size_t places = 0;
+  while (std::getline(in, in_line) && std::getline(out, out_line)) {
+    const Text codes = DecodeUtf8(in_line).value();
+    const Text symbols = DecodeUtf8(out_line).value();
+    ASSERT_EQ(symbols.size(), codes.size() / 3) << out_line;
+    for (std::size_t i = 0; i < symbols.size(); ++i) {
+      if (codes.substr(3 * i, 3) != code) continue;
+      EXPECT_EQ(symbols.substr(i, 1), symbol) << "line " << in_line;
+      ++places;
+    }
+  }
+  EXPECT_GE(places, 1u);
+}
+
 TEST_F(CliAttackTest, TheMappingIsNoKeyThatBuildWouldTake) {
   const CliRun mapping = RunCli({"attack", "--mapping", "--effort", "quick", "-q"}, enciphered_);
   ASSERT_EQ(mapping.exit_status, 0) << mapping.err;
@@ -224,6 +258,22 @@ TEST(CliAttackRefusalTest, InputNoKeyCouldHaveMadeAndBadOptions) {
       {{}, "123456\n1\n", 2, "line 2: 1 character, not whole groups of three"},
       {{"--alphabet", ""}, "123\n", 2, "--alphabet"},
       {{"no-such-file.enc"}, "", 2, "cannot read no-such-file.enc"},
+      // --fix CODE=SYMBOL: three characters, '=', a symbol of the alphabet.
+      {{"--fix", "123"}, "123456\n", 2, "--fix: '123' is not CODE=SYMBOL"},
+      {{"--fix", "12=a"}, "123456\n", 2, "--fix: '12=a' is not CODE=SYMBOL"},
+      {{"--fix", "123="}, "123456\n", 2, "--fix: '123=' is not CODE=SYMBOL"},
+      {{"--fix", "xyz=a"}, "123456\n", 2, "--fix xyz=a: the text holds no code 'xyz'"},
+      {{"--fix", "123=ab"}, "123456\n", 2, "'ab' is not a symbol of the alphabet"},
+      {{"--fix", "123=a", "--fix", "123=b"}, "123456\n", 2, "code '123' is fixed on two symbols"},
+      {{"--fix", "123=a", "--fix", "456=a", "--fix", "789=a", "--fix", "abc=a"},
+       "123456789abc\n",
+       2,
+       "more than three codes fixed on 'a'"},
+      // The code may hold '=', and so may the symbol; a fix given twice is one.
+      {{"--alphabet", "ascii", "--fix", "12===", "--fix", "12===", "--effort", "quick"},
+       "12=456\n",
+       0,
+       "attack: 2 distinct codes in 2 characters;"},
       // Too little to read, but a reading all the same, and the reason.
       {{"--effort", "quick"}, "123456123\n", 0, "too little text: 3 characters, about 600 needed"},
       {{"--effort", "quick"}, "123\n", 0, "attack: 1 distinct code in 1 character;"},
