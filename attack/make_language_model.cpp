@@ -6,6 +6,8 @@
 // of a single "%"; every tenth passage is held out: the model is not trained
 // on it, it tells what real text scores, and it is written to HELD_OUT (the
 // text in the alphabet, one passage after another) for tests and benchmarks.
+// The files after an argument "--all-trained-on" are trained on whole: text
+// that its maker already held out from.
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -42,7 +44,8 @@ bool WriteFile(const std::string& name, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   if (argc < 6) {
-    std::cerr << "usage: make_language_model LANGUAGE KEYFILE MODEL HELD_OUT FILE...\n";
+    std::cerr << "usage: make_language_model LANGUAGE KEYFILE MODEL HELD_OUT FILE... "
+                 "[--all-trained-on FILE...]\n";
     return 2;
   }
   std::string key_bytes;
@@ -66,7 +69,12 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> held_out(3, 0);
   std::string held_out_text;
   std::size_t passage = 0;
+  bool all_trained_on = false;
   for (int i = 5; i < argc; ++i) {
+    if (std::string(argv[i]) == "--all-trained-on") {
+      all_trained_on = true;
+      continue;
+    }
     std::string bytes;
     if (!ReadFile(argv[i], bytes)) {
       std::cerr << argv[i] << ": cannot be read\n";
@@ -82,7 +90,7 @@ int main(int argc, char** argv) {
         ++passage;
         continue;
       }
-      if (passage % kHoldOutEvery == kHoldOutEvery - 1) {
+      if (!all_trained_on && passage % kHoldOutEvery == kHoldOutEvery - 1) {
         model_characters.AppendLine(line, held_out);
         held_out_text += homofon::EncodeUtf8(model_characters.Normalise(line)) + "\n";
       } else {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: the letter models of a language from the text of packages.
-//   make_letter_model LANGUAGE LETTERS_MODEL SPACE_MODEL HELD_OUT SOURCES
+//   make_letter_model LANGUAGE LETTERS_MODEL SPACE_MODEL HELD_OUT SOURCES [PROSE EVERY]
 // SOURCES lists the text, a file a line: "SOURCE KIND PATH", SOURCE the
 // package it comes from, KIND how its text is laid out (see
 // TrainingTextKindNamed); a line "SOURCE weight N" counts the source's
@@ -9,7 +9,10 @@
 // notes page after page), as are English passages in Polish manuals; of
 // the rest, every tenth of each source is held out: the models are not
 // trained on it, it tells what real text costs, and it is written to
-// HELD_OUT, a passage a line, for tests and benchmarks.
+// HELD_OUT, a passage a line, for tests and benchmarks. PROSE, when given,
+// receives every EVERYth of the passages trained on from sources other than
+// sayings, as they stand and separated by lines of "%": a language model may
+// train on them beside its sayings, and never on what was held out here.
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
@@ -66,10 +69,17 @@ double Bits(std::uint32_t mean_cost) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::cerr << "usage: make_letter_model LANGUAGE LETTERS_MODEL SPACE_MODEL HELD_OUT SOURCES\n";
+  if (argc != 6 && argc != 8) {
+    std::cerr << "usage: make_letter_model LANGUAGE LETTERS_MODEL SPACE_MODEL HELD_OUT SOURCES "
+                 "[PROSE EVERY]\n";
     return 2;
   }
+  const int prose_every = argc == 8 ? std::atoi(argv[7]) : 0;
+  if (argc == 8 && (prose_every < 1 || prose_every > 1000)) {
+    std::cerr << "make_letter_model: EVERY is 1 to 1000, not " << argv[7] << "\n";
+    return 2;
+  }
+  std::size_t prose_passages = 0;
   const std::string language = argv[1];
   const std::vector<char32_t> letters =
       homofon::attack::LanguageLetters(language, PlainForm::kLetters);
@@ -90,6 +100,9 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> held_out;
   std::vector<std::uint8_t> held_out_spaced;
   std::string held_out_text;
+  // The passages trained on beyond the sayings, as they stand, for the
+  // language models.
+  std::string prose;
   std::map<std::string, Source> sources;
   std::istringstream lines(list);
   std::string line;
@@ -153,6 +166,10 @@ int main(int argc, char** argv) {
         homofon::attack::AppendLetters(folded, letters, source.held_out);
         held_out_text += homofon::EncodeUtf8(folded) + "\n";
       } else {
+        if (prose_every > 0 && kind != homofon::attack::TrainingTextKind::kSayings &&
+            prose_passages++ % prose_every == 0) {
+          prose += homofon::EncodeUtf8(passage) + "\n%\n";
+        }
         const std::size_t before = training.size();
         for (int i = 0; i < source.weight; ++i) {
           homofon::attack::AppendLetters(folded, letters, training);
@@ -185,7 +202,7 @@ int main(int argc, char** argv) {
   const homofon::attack::LetterModel spaced = homofon::attack::TrainLetterModel(
       language, PlainForm::kLettersAndSpace, with_space, training_spaced, held_out_spaced);
   if (!WriteFile(argv[3], homofon::attack::SerializeLetterModel(spaced)) ||
-      !WriteFile(argv[4], held_out_text)) {
+      !WriteFile(argv[4], held_out_text) || (argc == 8 && !WriteFile(argv[6], prose))) {
     std::cerr << "make_letter_model: cannot write " << argv[3] << " or " << argv[4] << "\n";
     return 1;
   }
