@@ -12,9 +12,7 @@ namespace homofon::attack {
 namespace {
 
 // The symbols the search reads, and of them those it may move.
-std::size_t SearchedSymbols(const SymbolText& text) {
-  return text.stretches.empty() ? 0 : std::min(text.stretches[0].size(), kFreeSearchedSymbols);
-}
+std::size_t SearchedSymbols(const SymbolText& text) { return FreeSearchedSymbols(text); }
 
 FreeSearchEffort FreeEffortFor(EffortLevel level, const SymbolText& text) {
   constexpr std::uint32_t kStartTemperature = 150;
@@ -44,13 +42,28 @@ FreeSearchEffort FreeEffortFor(EffortLevel level, const SymbolText& text) {
     const std::uint64_t scaled = planned * 1000 / std::max<std::uint64_t>(length, 1000);
     return std::clamp<std::uint64_t>(scaled, 20'000, 8'000'000);
   };
+  // However many symbols, a search ends within some seconds: runs that
+  // never agree (text with no language in it, or thousands of symbols)
+  // stop at a total of windows scored. A move scores the five windows round
+  // each place of its symbol; a run's closing polish, every symbol on every
+  // letter (36 at most) a few times over.
+  const std::uint64_t windows_per_move = 5 * length / symbols + 1;
+  const std::uint64_t polish = 4 * 36 * 5 * length;
+  const auto effort = [&](unsigned runs, unsigned agreeing, std::uint64_t scale) {
+    const std::uint64_t per_run = moves(scale);
+    const std::uint64_t most_windows = 750'000'000 * scale;
+    const auto bounded = static_cast<unsigned>(std::clamp<std::uint64_t>(
+        most_windows / (per_run * windows_per_move + polish), agreeing, runs));
+    return FreeSearchEffort{bounded,           agreeing,         per_run,
+                            kStartTemperature, kFineTemperature, replicas};
+  };
   switch (level) {
     case EffortLevel::kQuick:
-      return {16, 2, moves(1), kStartTemperature, kFineTemperature, replicas};
+      return effort(16, 2, 1);
     case EffortLevel::kNormal:
-      return {64, 2, moves(2), kStartTemperature, kFineTemperature, replicas};
+      return effort(64, 2, 2);
     case EffortLevel::kThorough:
-      return {256, 3, moves(4), kStartTemperature, kFineTemperature, replicas};
+      return effort(256, 3, 4);
   }
   return {};
 }
@@ -111,8 +124,22 @@ Expected<FreeAttackOutcome> Attack(const SymbolText& text, const LetterModel& mo
   outcome.crib_placed = search->crib_placed;
   outcome.evidence = GatherFreeEvidence(text, model, outcome.letter_of_symbol);
   outcome.evidence.agreement = search->agreement;
+  // Where the benchmark reads nearly every cipher: four places a symbol.
   outcome.characters_needed = std::max<std::size_t>(150, 4 * text.symbols.size());
-  const Verdict verdict = Judge(outcome.evidence);
+  // Past one symbol in two and a half places no reading can be told from
+  // another: a symbol seen once or twice may be any letter that fits its
+  // neighbours (bench/general_attack_bench --mode verdict).
+  std::vector<bool> seen(text.symbols.size(), false);
+  std::size_t distinct = 0;
+  const std::size_t searched = SearchedSymbols(text);
+  for (std::size_t i = 0; i < searched; ++i) {
+    const std::uint32_t symbol = text.stretches[0][i];
+    distinct += !seen[symbol];
+    seen[symbol] = true;
+  }
+  const bool too_few_places = searched * 2 < distinct * 5;
+  const Verdict verdict = too_few_places ? Verdict{Confidence::kTooLittleText, Reason::kShort}
+                                         : Judge(outcome.evidence, kLetterVerdictLimits);
   outcome.confidence = verdict.confidence;
   outcome.reason = verdict.reason;
   return outcome;

@@ -561,7 +561,7 @@ enum class Failure { kNone, kMemory, kThread, kOther };
 Expected<FreeSearchResult> Search(const SymbolText& text, const LetterModel& model,
                                   const FreeSearchSettings& settings) {
   const std::size_t symbols = text.symbols.size();
-  const Layout layout = MakeLayout(text, kFreeSearchedSymbols, nullptr, SIZE_MAX);
+  const Layout layout = MakeLayout(text, FreeSearchedSymbols(text), nullptr, SIZE_MAX);
   const HomophonePrice price(symbols);
   std::vector<int> held(symbols, -1);
   for (const auto& [symbol, letter] : settings.fixed) held[symbol] = letter;
@@ -726,7 +726,7 @@ Expected<FreeSearchResult> Search(const SymbolText& text, const LetterModel& mod
     any_unplaced = any_unplaced || unplaced[s];
   }
   if (any_unplaced) {
-    const Layout rest = MakeLayout(text, SIZE_MAX, &unplaced, 8 * kFreeSearchedSymbols);
+    const Layout rest = MakeLayout(text, SIZE_MAX, &unplaced, 8 * FreeSearchedSymbols(text));
     std::vector<bool> pinned(symbols, true);
     for (std::size_t s = 0; s < symbols; ++s) pinned[s] = !unplaced[s];
     Run run(rest, model, price, letters, pinned);
@@ -748,6 +748,11 @@ Expected<FreeSearchResult> Search(const SymbolText& text, const LetterModel& mod
 }
 
 }  // namespace
+
+std::size_t FreeSearchedSymbols(const SymbolText& text) {
+  const std::size_t wanted = std::clamp<std::size_t>(8 * text.symbols.size(), 5000, 1u << 15);
+  return text.stretches.empty() ? 0 : std::min(text.stretches[0].size(), wanted);
+}
 
 Expected<FreeSearchResult> SearchFreeReading(const SymbolText& text, const LetterModel& model,
                                              const FreeSearchSettings& settings) {

@@ -16,11 +16,13 @@
 
 namespace homofon::attack {
 
-// The search reads the first this many symbols of a longer text: the key of
-// a cipher written by hand shows in a few hundred, and a move costs time in
-// proportion to the text. Symbols that only the rest holds are placed on
-// the pieces kept round them at the end.
-inline constexpr std::size_t kFreeSearchedSymbols = 5000;
+// The search reads the start of a longer text: 5,000 symbols, or eight
+// places for each distinct symbol of the text when it has more than 625,
+// up to 32,768. The key of a cipher written by hand shows in a few
+// hundred places, and a move costs time in proportion to its symbol's
+// places, not to the text's length. Symbols that only the rest holds are
+// placed on the pieces kept round them at the end.
+std::size_t FreeSearchedSymbols(const SymbolText& text);
 
 // How hard to look: runs of simulated annealing from random starts, each of
 // a fixed number of moves, until `agreeing_runs` of them have ended in the

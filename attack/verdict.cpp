@@ -67,23 +67,7 @@ ReadingEvidence GatherEvidence(const CipherText& text, const ScoringModel& model
   return evidence;
 }
 
-namespace {
-
-// Limits measured on the verdict's own set (bench/attack_bench --mode
-// verdict): readings of prose 90 % right or more score from about 0.9 to
-// 1.12 of real text and their best two runs agree on 93 % or more of the
-// text; wrong readings of enough text score from 1.3 up, or, where the text
-// repeats itself or is short, well below real text.
-constexpr double kRunsAgree = 0.90;
-constexpr double kRunsNearlyAgree = 0.85;
-constexpr double kBestRatio = 0.85;
-constexpr double kLikelyRatio = 1.15;
-constexpr double kPartlyRatio = 1.30;
-constexpr double kMostlyExplained = 0.85;
-
-}  // namespace
-
-Verdict Judge(const ReadingEvidence& evidence) {
+Verdict Judge(const ReadingEvidence& evidence, const VerdictLimits& limits) {
   if (evidence.distinct_windows < kFewestWindows) {
     // Prose has nearly a window of its own for each character: a longer
     // text with few of them says the same thing over and over.
@@ -92,19 +76,20 @@ Verdict Judge(const ReadingEvidence& evidence) {
   }
   const double ratio = evidence.bits_per_character / evidence.expected_bits_per_character;
   if (!evidence.agreement) {
-    return {ratio <= kPartlyRatio ? Confidence::kPartlyRight : Confidence::kProbablyWrong,
+    return {ratio <= limits.partly_ratio ? Confidence::kPartlyRight : Confidence::kProbablyWrong,
             Reason::kOneRun};
   }
   const double agreement = *evidence.agreement;
-  if (agreement >= kRunsAgree) {
-    if (ratio < kBestRatio) return {Confidence::kPartlyRight, Reason::kBetterThanText};
-    if (ratio <= kLikelyRatio && evidence.explained >= kMostlyExplained) {
+  if (agreement >= limits.runs_agree) {
+    if (ratio < limits.best_ratio) return {Confidence::kPartlyRight, Reason::kBetterThanText};
+    if (ratio <= limits.likely_ratio && evidence.explained >= limits.mostly_explained) {
       return {Confidence::kLikelyRight, Reason::kNone};
     }
     return {Confidence::kPartlyRight, Reason::kUnlikeLanguage};
   }
-  if (ratio > kPartlyRatio) {
-    if (agreement >= kRunsNearlyAgree) return {Confidence::kPartlyRight, Reason::kUnlikeLanguage};
+  if (ratio > limits.partly_ratio) {
+    if (agreement >= limits.runs_nearly_agree)
+      return {Confidence::kPartlyRight, Reason::kUnlikeLanguage};
     return {Confidence::kProbablyWrong, Reason::kRunsDisagree};
   }
   // Runs that disagree on a reading that scores like the language: some of

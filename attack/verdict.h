@@ -67,11 +67,36 @@ struct Verdict {
 // reads nothing (bench/attack_bench, --mode strength).
 inline constexpr std::size_t kFewestWindows = 128;
 
+// How far a right reading's signs may stray: the runs' agreement, and its
+// score against real text's (as a ratio) from below and from above.
+struct VerdictLimits {
+  double runs_agree = 0.90;
+  double runs_nearly_agree = 0.85;
+  double best_ratio = 0.85;    // below: better than real text could be
+  double likely_ratio = 1.15;  // up to here, likely right
+  double partly_ratio = 1.30;  // past here, with runs that disagree, probably wrong
+  double mostly_explained = 0.85;
+};
+
+// Limits measured on the verdict's own set (bench/attack_bench --mode
+// verdict): readings of prose 90 % right or more score from about 0.9 to
+// 1.12 of real text and their best two runs agree on 93 % or more of the
+// text; wrong readings of enough text score from 1.3 up, or, where the text
+// repeats itself or is short, well below real text.
+inline constexpr VerdictLimits kGroupVerdictLimits{};
+
+// Ciphers of free homophones (bench/general_attack_bench --mode verdict):
+// readings 90 % right or more score from 0.73 to 1.20 of the held-out
+// text's mean, which mixes sayings with manuals that read more easily, and
+// wrong ones from 1.3 up, their runs agreeing on a fifth of the text or
+// less.
+inline constexpr VerdictLimits kLetterVerdictLimits{0.90, 0.85, 0.65, 1.25, 1.30, 0.85};
+
 // The verdict on a reading. "Likely right" needs every sign: the runs
 // agree, the score is near real text's from either side, and most places
 // read as the language does; "probably wrong" needs the runs to disagree
 // and the score to be far from real text's. Between them, "partly right",
 // with the reason.
-Verdict Judge(const ReadingEvidence& evidence);
+Verdict Judge(const ReadingEvidence& evidence, const VerdictLimits& limits = kGroupVerdictLimits);
 
 }  // namespace homofon::attack

@@ -100,10 +100,12 @@ struct Cipher {
 
 // `length` letters from a place drawn in `letters`, under `symbols` symbols
 // given out in proportion to the language's letter counts (largest
-// remainders first), at least one a letter.
+// remainders first), at least one a letter (so never fewer symbols than
+// letters).
 Cipher MakeCipher(const attack::LetterModel& model, const std::vector<int>& letters,
-                  std::size_t length, std::size_t symbols, Seeded& seeded) {
+                  std::size_t length, std::size_t at_least, Seeded& seeded) {
   const std::size_t count = model.LetterCount();
+  const std::size_t symbols = std::max(at_least, count);
   std::uint64_t total = 0;
   for (const std::uint64_t c : model.counts) total += c;
   std::vector<std::size_t> homophones(count, 1);
