@@ -3,17 +3,15 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <set>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "attack/exact_log.h"
+#include "attack/search_threads.h"
 #include "core/platform/seeded_random.h"
 
 namespace homofon::attack {
@@ -556,8 +554,6 @@ struct RunResult {
   }
 };
 
-enum class Failure { kNone, kMemory, kThread, kOther };
-
 Expected<FreeSearchResult> Search(const SymbolText& text, const LetterModel& model,
                                   const FreeSearchSettings& settings) {
   const std::size_t symbols = text.symbols.size();
@@ -585,12 +581,6 @@ Expected<FreeSearchResult> Search(const SymbolText& text, const LetterModel& mod
   std::optional<unsigned> decided;  // the runs the reading is chosen from
   std::atomic<unsigned> next_run{0};
   std::atomic<bool> stop{false};
-  std::atomic<Failure> failure{Failure::kNone};
-  const auto fail = [&](Failure why) {
-    Failure none = Failure::kNone;
-    failure.compare_exchange_strong(none, why);
-    stop = true;
-  };
   // Whether the first `runs` runs agree: enough of them ended in the
   // cheapest reading found.
   const auto agree = [&](unsigned runs) {
@@ -659,46 +649,9 @@ Expected<FreeSearchResult> Search(const SymbolText& text, const LetterModel& mod
       }
     }
   };
-  const auto guarded = [&] {
-    try {
-      work();
-    } catch (const std::bad_alloc&) {
-      fail(Failure::kMemory);
-    } catch (...) {
-      fail(Failure::kOther);
-    }
-  };
-  const unsigned workers = std::max(1u, std::min(settings.threads, planned));
-  std::vector<std::thread> threads;
-  std::error_code thread_refused;
-  try {
-    threads.reserve(workers);
-    for (unsigned i = 1; i < workers; ++i) {
-      threads.push_back(settings.seams.start_thread ? settings.seams.start_thread(guarded)
-                                                    : std::thread(guarded));
-    }
-  } catch (const std::system_error& error) {
-    thread_refused = error.code();
-    fail(Failure::kThread);
-  } catch (const std::bad_alloc&) {
-    fail(Failure::kMemory);
-  }
-  guarded();
-  for (std::thread& thread : threads) thread.join();
-
-  switch (failure.load()) {
-    case Failure::kNone:
-      break;
-    case Failure::kMemory:
-      return Fail(ErrorKind::kSystem, "there is not enough memory for the search");
-    case Failure::kThread:
-      return Fail(ErrorKind::kSystem, "the system would not start search thread " +
-                                          std::to_string(threads.size() + 2) + " of " +
-                                          std::to_string(workers) + " (" +
-                                          thread_refused.message() + "); fewer --threads may do");
-    case Failure::kOther:
-      return Fail(ErrorKind::kSystem, "the search failed for a reason of the system's");
-  }
+  const Expected<void> ran = RunSearchThreads(std::max(1u, std::min(settings.threads, planned)),
+                                              settings.seams, stop, work);
+  if (!ran) return tl::unexpected(ran.error());
 
   // Without agreement, every run that ended counts (under a time budget, in
   // whatever order they ended).
