@@ -104,6 +104,7 @@ Expected<AttackOutcome> Attack(const CipherText& text, const LanguageModel& mode
   const ScoringModel scoring(model, alphabet);
   AttackOutcome outcome;
 
+  outcome.characters_needed = CharactersNeeded(model.language);
   SearchSettings settings;
   settings.seed = options.seed;
   settings.threads = options.threads;
@@ -113,14 +114,36 @@ Expected<AttackOutcome> Attack(const CipherText& text, const LanguageModel& mode
   settings.fixed = options.fixed;
   settings.moves_done = options.moves_done;
   settings.seams = options.seams;
-  Expected<SearchResult> search = SearchReading(text, scoring, settings);
-  if (!search) return tl::unexpected(search.error());
-  outcome.search = std::move(*search);
+  // No reading of a text with too few different windows of codes can be
+  // told from another, whatever the search finds: that needs no search,
+  // unless a crib is to be placed in it.
+  if (settings.crib.empty() && DistinctCodeWindows(text, kSearchedGroups) < kFewestWindows) {
+    if (Expected<void> fixable = CheckFixedCodes(settings.fixed, text.codes.size()); !fixable) {
+      return tl::unexpected(fixable.error());
+    }
+    std::vector<int>& rows = outcome.search.row_of_code;
+    rows = FrequencyRankReading(text, scoring);
+    std::vector<bool> held(rows.size(), false);
+    for (const auto& [code, row] : settings.fixed) {
+      // Onto its row in the place of a code there that is not held, so that
+      // no row has more than three.
+      const auto other = std::find_if(rows.begin(), rows.end(), [&](int r) {
+        return r == row && !held[static_cast<std::size_t>(&r - rows.data())];
+      });
+      if (rows[code] != row && other != rows.end()) *other = rows[code];
+      rows[code] = row;
+      held[code] = true;
+    }
+  } else {
+    Expected<SearchResult> search = SearchReading(text, scoring, settings);
+    if (!search) return tl::unexpected(search.error());
+    outcome.search = std::move(*search);
+  }
 
   outcome.code_table = CodeTableOf(text, outcome.search.row_of_code);
 
-  outcome.characters_needed = CharactersNeeded(model.language);
   outcome.evidence = GatherEvidence(text, scoring, outcome.search.row_of_code, kSearchedGroups);
+  outcome.evidence.characters_needed = outcome.characters_needed;
   if (!outcome.search.agreement.empty()) outcome.evidence.agreement = outcome.search.agreement[0];
   const Verdict verdict = Judge(outcome.evidence);
   outcome.confidence = verdict.confidence;

@@ -73,6 +73,7 @@ ReadingEvidence GatherFreeEvidence(const SymbolText& text, const LetterModel& mo
                                    const std::vector<int>& letters) {
   ReadingEvidence evidence;
   evidence.characters = static_cast<std::size_t>(text.total);
+  evidence.window_length = kLetterOrder;
   evidence.expected_bits_per_character =
       static_cast<double>(model.expected_cost) / 256.0 / kLetterCostScale;
   if (text.stretches.empty()) return evidence;
@@ -103,32 +104,11 @@ ReadingEvidence GatherFreeEvidence(const SymbolText& text, const LetterModel& mo
   return evidence;
 }
 
-Expected<FreeAttackOutcome> Attack(const SymbolText& text, const LetterModel& model,
-                                   const FreeAttackOptions& options) {
-  FreeSearchSettings settings;
-  settings.seed = options.seed;
-  settings.threads = options.threads;
-  settings.effort = FreeEffortFor(options.effort.level, text);
-  settings.time_budget = options.effort.budget;
-  settings.crib = options.crib;
-  settings.fixed = options.fixed;
-  settings.moves_done = options.moves_done;
-  settings.seams = options.seams;
-  Expected<FreeSearchResult> search = SearchFreeReading(text, model, settings);
-  if (!search) return tl::unexpected(search.error());
-
-  FreeAttackOutcome outcome;
-  outcome.letter_of_symbol = std::move(search->letter_of_symbol);
-  outcome.moves = search->moves;
-  outcome.runs = search->runs;
-  outcome.crib_placed = search->crib_placed;
-  outcome.evidence = GatherFreeEvidence(text, model, outcome.letter_of_symbol);
-  outcome.evidence.agreement = search->agreement;
-  // Where the benchmark reads nearly every cipher: four places a symbol.
-  outcome.characters_needed = std::max<std::size_t>(150, 4 * text.symbols.size());
-  // Past one symbol in two and a half places no reading can be told from
-  // another: a symbol seen once or twice may be any letter that fits its
-  // neighbours (bench/general_attack_bench --mode verdict).
+// Past one symbol in two and a half places no reading can be told from
+// another: a symbol seen once or twice may be any letter that fits its
+// neighbours (bench/verdict_set). The counts tell it before any search.
+bool TooFewPlaces(const SymbolText& text) {
+  if (text.stretches.empty()) return true;
   std::vector<bool> seen(text.symbols.size(), false);
   std::size_t distinct = 0;
   const std::size_t searched = SearchedSymbols(text);
@@ -137,7 +117,42 @@ Expected<FreeAttackOutcome> Attack(const SymbolText& text, const LetterModel& mo
     distinct += !seen[symbol];
     seen[symbol] = true;
   }
-  const bool too_few_places = searched * 2 < distinct * 5;
+  return searched * 2 < distinct * 5 || searched < kLetterOrder + kFewestWindows;
+}
+
+Expected<FreeAttackOutcome> Attack(const SymbolText& text, const LetterModel& model,
+                                   const FreeAttackOptions& options) {
+  FreeAttackOutcome outcome;
+  // Where the benchmark reads nearly every cipher: four places a symbol.
+  outcome.characters_needed = std::max<std::size_t>(150, 4 * text.symbols.size());
+  const bool too_few_places = TooFewPlaces(text);
+  // No reading can then be told from another, whatever the search finds:
+  // that needs no search, unless a crib is to be placed in it.
+  if (too_few_places && options.crib.empty()) {
+    outcome.letter_of_symbol = FrequencyRankLetters(text, model);
+    for (const auto& [symbol, letter] : options.fixed) outcome.letter_of_symbol[symbol] = letter;
+  } else {
+    FreeSearchSettings settings;
+    settings.seed = options.seed;
+    settings.threads = options.threads;
+    settings.effort = FreeEffortFor(options.effort.level, text);
+    settings.time_budget = options.effort.budget;
+    settings.crib = options.crib;
+    settings.fixed = options.fixed;
+    settings.moves_done = options.moves_done;
+    settings.seams = options.seams;
+    Expected<FreeSearchResult> search = SearchFreeReading(text, model, settings);
+    if (!search) return tl::unexpected(search.error());
+    outcome.letter_of_symbol = std::move(search->letter_of_symbol);
+    outcome.moves = search->moves;
+    outcome.runs = search->runs;
+    outcome.crib_placed = search->crib_placed;
+    outcome.evidence.agreement = search->agreement;
+  }
+  const std::optional<double> agreement = outcome.evidence.agreement;
+  outcome.evidence = GatherFreeEvidence(text, model, outcome.letter_of_symbol);
+  outcome.evidence.agreement = agreement;
+  outcome.evidence.characters_needed = outcome.characters_needed;
   const Verdict verdict = too_few_places ? Verdict{Confidence::kTooLittleText, Reason::kShort}
                                          : Judge(outcome.evidence, kLetterVerdictLimits);
   outcome.confidence = verdict.confidence;

@@ -707,6 +707,36 @@ std::size_t FreeSearchedSymbols(const SymbolText& text) {
   return text.stretches.empty() ? 0 : std::min(text.stretches[0].size(), wanted);
 }
 
+std::vector<int> FrequencyRankLetters(const SymbolText& text, const LetterModel& model) {
+  std::vector<std::uint32_t> order(text.symbols.size());
+  for (std::uint32_t s = 0; s < order.size(); ++s) order[s] = s;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::uint32_t a, std::uint32_t b) { return text.counts[a] > text.counts[b]; });
+  std::uint64_t model_total = 0;
+  for (const std::uint64_t c : model.counts) model_total += c;
+  std::vector<std::uint64_t> given(model.LetterCount(), 0);
+  std::uint64_t given_total = 0;
+  std::vector<int> letters(text.symbols.size(), 0);
+  for (const std::uint32_t symbol : order) {
+    given_total += text.counts[symbol];
+    // The letter whose share of what is given falls furthest below its
+    // share of the language, compared in integers.
+    std::size_t best = 0;
+    std::int64_t best_gap = INT64_MIN;
+    for (std::size_t l = 0; l < given.size(); ++l) {
+      const auto gap = static_cast<std::int64_t>(model.counts[l] * given_total / std::max<std::uint64_t>(model_total, 1)) -
+                       static_cast<std::int64_t>(given[l]);
+      if (gap > best_gap) {
+        best = l;
+        best_gap = gap;
+      }
+    }
+    letters[symbol] = static_cast<int>(best);
+    given[best] += text.counts[symbol];
+  }
+  return letters;
+}
+
 Expected<FreeSearchResult> SearchFreeReading(const SymbolText& text, const LetterModel& model,
                                              const FreeSearchSettings& settings) {
   try {

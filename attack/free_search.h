@@ -76,4 +76,9 @@ struct FreeSearchResult {
 Expected<FreeSearchResult> SearchFreeReading(const SymbolText& text, const LetterModel& model,
                                              const FreeSearchSettings& settings);
 
+// A reading with no search, for a text too short to tell one reading from
+// another: symbols by falling count, each given the letter that is furthest
+// below its share of the language's letters so far. By symbol number.
+std::vector<int> FrequencyRankLetters(const SymbolText& text, const LetterModel& model);
+
 }  // namespace homofon::attack

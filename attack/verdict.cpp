@@ -75,9 +75,17 @@ Verdict Judge(const ReadingEvidence& evidence, const VerdictLimits& limits) {
             evidence.characters >= 2 * kFewestWindows ? Reason::kRepetitive : Reason::kShort};
   }
   const double ratio = evidence.bits_per_character / evidence.expected_bits_per_character;
+  // What runs that disagree found, where nothing else tells it: on a text
+  // shorter than the attack needs, that there is too little of it.
+  const auto unsettled = [&](Reason reason) -> Verdict {
+    if (evidence.characters < evidence.characters_needed) {
+      return {Confidence::kTooLittleText, Reason::kShort};
+    }
+    return {Confidence::kProbablyWrong, reason};
+  };
   if (!evidence.agreement) {
-    return {ratio <= limits.partly_ratio ? Confidence::kPartlyRight : Confidence::kProbablyWrong,
-            Reason::kOneRun};
+    if (ratio <= limits.disagree_ratio) return {Confidence::kPartlyRight, Reason::kOneRun};
+    return unsettled(Reason::kOneRun);
   }
   const double agreement = *evidence.agreement;
   if (agreement >= limits.runs_agree) {
@@ -85,18 +93,16 @@ Verdict Judge(const ReadingEvidence& evidence, const VerdictLimits& limits) {
     if (ratio <= limits.likely_ratio && evidence.explained >= limits.mostly_explained) {
       return {Confidence::kLikelyRight, Reason::kNone};
     }
+    // Runs that end alike on a text of few symbols need not have found
+    // any language: a cipher of numbers read a digit at a time does so.
+    if (ratio > limits.wrong_ratio) return {Confidence::kProbablyWrong, Reason::kUnlikeLanguage};
     return {Confidence::kPartlyRight, Reason::kUnlikeLanguage};
   }
-  if (ratio > limits.partly_ratio) {
-    if (agreement >= limits.runs_nearly_agree)
-      return {Confidence::kPartlyRight, Reason::kUnlikeLanguage};
-    return {Confidence::kProbablyWrong, Reason::kRunsDisagree};
+  if (ratio <= limits.disagree_ratio) return {Confidence::kPartlyRight, Reason::kRunsDisagree};
+  if (agreement >= limits.runs_nearly_agree && ratio <= limits.partly_ratio) {
+    return {Confidence::kPartlyRight, Reason::kRunsDisagree};
   }
-  // Runs that disagree on a reading that scores like the language: some of
-  // it, from a text too short to settle the rest; too little text, when it
-  // is shorter than the language needs, is what a short text that is read
-  // nearly whole must not be told.
-  return {Confidence::kPartlyRight, Reason::kRunsDisagree};
+  return unsettled(Reason::kRunsDisagree);
 }
 
 }  // namespace homofon::attack

@@ -455,11 +455,13 @@ TEST(AttackTest, TheVerdictAgreesWithWhatWasRead) {
 }
 
 // The verdict's rules on evidence made up to stand at their edges: every
-// sign must hold for "likely right", and a reading whose runs agree is never
-// "probably wrong".
+// sign must hold for "likely right"; runs that disagree are believed only
+// where the score is near real text's, and tell of too little text on a
+// text shorter than the attack needs.
 TEST(JudgeTest, EachSignCanHoldBackLikelyRight) {
   struct Case {
     const char* name;
+    const VerdictLimits& limits;
     std::size_t characters;
     std::size_t distinct;
     double ratio;
@@ -468,29 +470,50 @@ TEST(JudgeTest, EachSignCanHoldBackLikelyRight) {
     Confidence confidence;
     Reason reason;
   };
+  const VerdictLimits& groups = kGroupVerdictLimits;
+  const VerdictLimits& letters = kLetterVerdictLimits;
   const std::vector<Case> cases = {
-      {"prose", 1000, 900, 1.00, 0.95, 0.98, Confidence::kLikelyRight, Reason::kNone},
-      {"one letter", 1000, 5, 0.19, 1.00, 1.00, Confidence::kTooLittleText, Reason::kRepetitive},
-      {"a line", 100, 100, 0.90, 0.99, 0.20, Confidence::kTooLittleText, Reason::kShort},
-      {"too good", 1300, 300, 0.70, 0.99, 0.95, Confidence::kPartlyRight, Reason::kBetterThanText},
-      {"names or spacing", 2000, 1800, 1.28, 0.85, 0.99, Confidence::kPartlyRight,
+      {"prose", groups, 1000, 900, 1.00, 0.95, 0.98, Confidence::kLikelyRight, Reason::kNone},
+      {"one letter", groups, 1000, 5, 0.19, 1.00, 1.00, Confidence::kTooLittleText,
+       Reason::kRepetitive},
+      {"a line", groups, 100, 100, 0.90, 0.99, 0.20, Confidence::kTooLittleText, Reason::kShort},
+      {"too good", groups, 1300, 300, 0.70, 0.99, 0.95, Confidence::kPartlyRight,
+       Reason::kBetterThanText},
+      {"names or spacing", groups, 2000, 1800, 1.28, 0.85, 0.99, Confidence::kPartlyRight,
        Reason::kUnlikeLanguage},
-      {"little explained", 2000, 1800, 1.05, 0.70, 0.99, Confidence::kPartlyRight,
+      {"little explained", groups, 2000, 1800, 1.05, 0.70, 0.99, Confidence::kPartlyRight,
        Reason::kUnlikeLanguage},
-      {"runs apart", 300, 290, 1.00, 0.95, 0.50, Confidence::kPartlyRight, Reason::kRunsDisagree},
-      {"another language", 600, 600, 1.80, 0.65, 0.35, Confidence::kProbablyWrong,
+      {"digits read as letters", letters, 1200, 1000, 2.10, 0.55, 1.00,
+       Confidence::kProbablyWrong, Reason::kUnlikeLanguage},
+      {"runs nearly agree", groups, 700, 650, 1.00, 0.95, 0.70, Confidence::kPartlyRight,
        Reason::kRunsDisagree},
-      {"one run", 2000, 1800, 1.00, 0.95, std::nullopt, Confidence::kPartlyRight, Reason::kOneRun},
+      {"runs apart near text", groups, 700, 650, 0.75, 0.95, 0.30, Confidence::kPartlyRight,
+       Reason::kRunsDisagree},
+      {"runs apart, short", groups, 300, 290, 1.00, 0.95, 0.50, Confidence::kTooLittleText,
+       Reason::kShort},
+      {"runs apart", groups, 700, 650, 1.00, 0.95, 0.50, Confidence::kProbablyWrong,
+       Reason::kRunsDisagree},
+      {"another language", groups, 700, 650, 1.80, 0.65, 0.35, Confidence::kProbablyWrong,
+       Reason::kRunsDisagree},
+      {"letters, some runs agree", letters, 700, 650, 1.25, 0.80, 0.45, Confidence::kPartlyRight,
+       Reason::kRunsDisagree},
+      {"letters, runs apart", letters, 700, 650, 1.20, 0.80, 0.30, Confidence::kProbablyWrong,
+       Reason::kRunsDisagree},
+      {"one run near text", groups, 2000, 1800, 0.75, 0.95, std::nullopt,
+       Confidence::kPartlyRight, Reason::kOneRun},
+      {"one run", groups, 2000, 1800, 1.00, 0.95, std::nullopt, Confidence::kProbablyWrong,
+       Reason::kOneRun},
   };
   for (const Case& c : cases) {
     ReadingEvidence evidence;
     evidence.characters = c.characters;
+    evidence.characters_needed = 600;
     evidence.distinct_windows = c.distinct;
     evidence.expected_bits_per_character = 3;
     evidence.bits_per_character = 3 * c.ratio;
     evidence.explained = c.explained;
     evidence.agreement = c.agreement;
-    const Verdict verdict = Judge(evidence);
+    const Verdict verdict = Judge(evidence, c.limits);
     EXPECT_EQ(verdict.confidence, c.confidence) << c.name;
     EXPECT_EQ(verdict.reason, c.reason) << c.name;
   }

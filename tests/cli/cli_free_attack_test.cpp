@@ -234,6 +234,47 @@ TEST(CliFreeAttackTest, TheCribIsFoldedToTheLettersOfThePlaintext) {
   }
 }
 
+// A poor verdict says what it can see of its cause in the place of the usual
+// advice: the other language, a cipher of numbers read a digit at a time, a
+// crib that the text does not hold. A right reading says nothing of the kind.
+TEST(CliFreeAttackTest, APoorVerdictNamesItsLikeliestCause) {
+  const std::string plain = HeldOutLetters(40000, 408);
+  ASSERT_EQ(plain.size(), 408u) << "held-out text too short";
+  const std::vector<int> cipher = Encipher(plain, 54, 5);
+  const std::string numbers = Transcribe(cipher, false);
+  const std::string chars = Transcribe(cipher, true);
+  struct Case {
+    std::vector<std::string> args;
+    std::string text;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {{"--symbols", "words", "--language", "pl"}, numbers, "try --language en"},
+      {{"--symbols", "chars", "--language", "en"}, numbers,
+       "its symbols are digits alone: a cipher written in numbers reads with --symbols words"},
+      {{"--symbols", "chars", "--language", "en", "--crib", "quixotic jazz"}, chars,
+       "without the crib it reads as real text"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"attack", "--seed", "1", "--threads", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun run = RunCli(args, c.text);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_NE(run.err.find("probably wrong"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+  }
+  // Read right, and named twice as standard input (a file here): once.
+  const CliRun right = RunCli(
+      {"attack", "--seed", "1", "--threads", "2", "--symbols", "chars", "--language", "en", "-",
+       "-"},
+      chars);
+  ASSERT_EQ(right.exit_status, 0) << right.err;
+  std::size_t lines = 0;
+  EXPECT_EQ(Letters(right.out, lines).size(), plain.size()) << right.out;
+  EXPECT_NE(right.err.find("likely right"), std::string::npos) << right.err;
+  EXPECT_EQ(right.err.find("try "), std::string::npos) << right.err;
+}
+
 TEST(CliFreeAttackTest, BadInputAndOptionsAreRefusedWithTheirPlace) {
   const std::string long_token(300, 'x');
   struct Case {
@@ -253,6 +294,7 @@ TEST(CliFreeAttackTest, BadInputAndOptionsAreRefusedWithTheirPlace) {
       {{"--symbols", "words", "--fix", "=E"}, "7 8\n", "'=E' is not SYMBOL=LETTER"},
       {{"--symbols", "words", "--fix", "7="}, "7 8\n", "'7=' is not SYMBOL=LETTER"},
       {{"--symbols", "words", "--fix", "7=EE"}, "7 8\n", "'7=EE' names no letter of the language"},
+      {{"--symbols", "words", "--fix", "7\xff=E"}, "7 8\n", "--fix: not valid UTF-8"},
       {{"--symbols", "words", "--fix", "7=1"}, "7 8\n", "'7=1' names no letter of the language"},
       {{"--symbols", "words", "--fix", "7=space"},
        "7 8\n",
