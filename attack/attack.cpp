@@ -78,9 +78,10 @@ SearchEffort EffortFor(EffortLevel level, std::size_t groups) {
   return {};
 }
 
-std::uint64_t PlannedMoves(const AttackOptions& options, std::size_t groups) {
+std::uint64_t PlannedMoves(const AttackOptions& options, const CipherText& text) {
   if (options.effort.budget) return 0;
-  const SearchEffort effort = EffortFor(options.effort.level, groups);
+  const SearchEffort effort =
+      EffortFor(options.effort.level, text.Groups() / CountCodeWindows(text).repeats);
   return effort.restarts * effort.moves_per_restart;
 }
 
@@ -108,7 +109,10 @@ Expected<AttackOutcome> Attack(const CipherText& text, const LanguageModel& mode
   SearchSettings settings;
   settings.seed = options.seed;
   settings.threads = options.threads;
-  settings.effort = EffortFor(options.effort.level, text.Groups());
+  // A text given k times over needs the moves of one copy, its windows being
+  // scored once for all their places.
+  const CodeWindows windows = CountCodeWindows(text);
+  settings.effort = EffortFor(options.effort.level, text.Groups() / windows.repeats);
   settings.time_budget = options.effort.budget;
   settings.crib = CribRows(options.crib, alphabet, outcome.crib_in_alphabet);
   settings.fixed = options.fixed;
@@ -117,7 +121,7 @@ Expected<AttackOutcome> Attack(const CipherText& text, const LanguageModel& mode
   // No reading of a text with too few different windows of codes can be
   // told from another, whatever the search finds: that needs no search,
   // unless a crib is to be placed in it.
-  if (settings.crib.empty() && DistinctCodeWindows(text, kSearchedGroups) < kFewestWindows) {
+  if (settings.crib.empty() && windows.distinct < kFewestWindows) {
     if (Expected<void> fixable = CheckFixedCodes(settings.fixed, text.codes.size()); !fixable) {
       return tl::unexpected(fixable.error());
     }

@@ -59,9 +59,9 @@ struct AttackOutcome {
 // groups.
 SearchEffort EffortFor(EffortLevel level, std::size_t groups);
 
-// The search's total number of moves for the options, for a progress
-// display; 0 when a time budget rules instead.
-std::uint64_t PlannedMoves(const AttackOptions& options, std::size_t groups);
+// The search's total number of moves for the options on `text`, for a
+// progress display; 0 when a time budget rules instead.
+std::uint64_t PlannedMoves(const AttackOptions& options, const CipherText& text);
 
 // The key that `row_of_code` (by code number, the alphabet row each code is
 // read as) stands for: each of the text's codes in its row, the columns

@@ -18,7 +18,9 @@ FreeSearchEffort FreeEffortFor(EffortLevel level, const SymbolText& text) {
   constexpr std::uint32_t kStartTemperature = 150;
   constexpr std::uint32_t kFineTemperature = 50;
   const std::uint64_t symbols = std::max<std::size_t>(text.symbols.size(), 1);
-  const std::uint64_t length = std::max<std::size_t>(SearchedSymbols(text), 1);
+  // A text given k times over is searched as one copy: its windows are
+  // scored once for all their places.
+  const std::uint64_t length = std::max<std::size_t>(SearchedSymbols(text) / FreeRepeats(text), 1);
   // A run needs more moves the more symbols there are to place, and more
   // for each when there are many symbols for the length (a few places
   // each): from 3,000 a symbol at one symbol in seven places or fewer to

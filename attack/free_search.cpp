@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "attack/exact_log.h"
+#include "attack/run_ledger.h"
 #include "attack/search_threads.h"
 #include "core/platform/seeded_random.h"
 
@@ -66,6 +67,10 @@ struct Layout {
   // By symbol: its places in the laid-out text.
   std::vector<std::uint64_t> count;
   std::size_t symbols_laid = 0;  // places laid out
+  // How often a window stands in the text on average, rounded: 1 for prose,
+  // k for a text given k times over. A move's change of cost grows with it,
+  // and the temperatures with it, so that a text given twice reads as once.
+  std::uint32_t repeats = 1;
 };
 
 struct WindowHash {
@@ -110,6 +115,12 @@ Layout MakeLayout(const SymbolText& text, std::size_t at_most, const std::vector
     for (std::size_t start = 0; start + kLetterOrder <= length && places > 0; ++start) {
       add(stretch.data() + start);
     }
+  }
+  std::uint64_t laid = 0;
+  for (const std::uint32_t weight : layout.weight) laid += weight;
+  if (!layout.windows.empty()) {
+    layout.repeats = static_cast<std::uint32_t>(
+        std::max<std::uint64_t>((laid + layout.windows.size() / 2) / layout.windows.size(), 1));
   }
   std::vector<std::vector<std::uint32_t>> of(symbols);
   for (std::uint32_t w = 0; w < layout.windows.size(); ++w) {
@@ -238,9 +249,10 @@ class Run {
         if (deadline && std::chrono::steady_clock::now() >= *deadline) return i;
       }
       // In fine units, times 256 against the table's -ln u.
-      const std::int64_t temperature = steady ? static_cast<std::int64_t>(start_temperature) * kFine
-                                              : static_cast<std::int64_t>(start_temperature) *
-                                                    kFine * static_cast<std::int64_t>(moves - i) /
+      const std::int64_t high =
+          static_cast<std::int64_t>(start_temperature) * kFine * layout_.repeats;
+      const std::int64_t temperature = steady ? high
+                                              : high * static_cast<std::int64_t>(moves - i) /
                                                     static_cast<std::int64_t>(moves);
       if (placements.size() > 1 && (i == moves / 2 || i == moves / 4 * 3)) {
         MoveCrib(BestPlacement(placements, crib), crib, held, temperature,
@@ -532,7 +544,7 @@ std::uint64_t ExchangeReplicas(const Exchange& on, Run& run, unsigned replicas, 
       const std::uint32_t u = generator.Below(kUniformSteps);
       const std::int64_t against = (cooler - warmer) * (ladder[k + 1] - ladder[k]);
       if (against >= 0 || -against * 256 < static_cast<std::int64_t>(negative_log[u]) * ladder[k] *
-                                               ladder[k + 1] * kFine) {
+                                               ladder[k + 1] * kFine * on.layout.repeats) {
         std::swap(readings[k], readings[k + 1]);
       }
     }
@@ -544,7 +556,6 @@ std::uint64_t ExchangeReplicas(const Exchange& on, Run& run, unsigned replicas, 
 struct RunResult {
   unsigned number = 0;
   std::vector<int> letters;
-  std::vector<bool> pinned;
   std::int64_t cost = INT64_MAX;
   std::uint64_t moves = 0;
   bool whole = false;  // ran all its moves
@@ -574,22 +585,10 @@ Expected<FreeSearchResult> Search(const SymbolText& text, const LetterModel& mod
   const unsigned planned = settings.time_budget ? UINT32_MAX : std::max(effort.most_runs, 1u);
 
   std::mutex mutex;
-  // Runs by number as they end; `counted` is how many from 0 on have ended,
-  // and the search ends once they agree, whichever thread ran them.
-  std::vector<std::optional<RunResult>> ended;
-  unsigned counted = 0;
-  std::optional<unsigned> decided;  // the runs the reading is chosen from
+  // The search ends once the runs agree, whichever thread ran them.
+  RunLedger<RunResult> ledger(effort.agreeing_runs);
   std::atomic<unsigned> next_run{0};
   std::atomic<bool> stop{false};
-  // Whether the first `runs` runs agree: enough of them ended in the
-  // cheapest reading found.
-  const auto agree = [&](unsigned runs) {
-    std::int64_t best = INT64_MAX;
-    for (unsigned n = 0; n < runs; ++n) best = std::min(best, ended[n]->cost);
-    unsigned at_best = 0;
-    for (unsigned n = 0; n < runs; ++n) at_best += ended[n]->cost == best && ended[n]->whole;
-    return at_best >= std::max(effort.agreeing_runs, 1u);
-  };
   const auto work = [&] {
     for (;;) {
       if (stop) return;
@@ -636,17 +635,9 @@ Expected<FreeSearchResult> Search(const SymbolText& text, const LetterModel& mod
         run.SettleCrib(placements, crib, held_mark);
         run.Polish();
       }
-      RunResult result{number, run.Letters(), run.Pinned(), run.Cost(), moves, whole};
+      RunResult result{number, run.Letters(), run.Cost(), moves, whole};
       const std::lock_guard lock(mutex);
-      if (ended.size() <= number) ended.resize(number + 1);
-      ended[number] = std::move(result);
-      while (!decided && counted < ended.size() && ended[counted]) {
-        ++counted;
-        if (agree(counted)) {
-          decided = counted;
-          stop = true;
-        }
-      }
+      if (ledger.Take(std::move(result))) stop = true;
     }
   };
   const Expected<void> ran = RunSearchThreads(std::max(1u, std::min(settings.threads, planned)),
@@ -655,19 +646,12 @@ Expected<FreeSearchResult> Search(const SymbolText& text, const LetterModel& mod
 
   // Without agreement, every run that ended counts (under a time budget, in
   // whatever order they ended).
-  std::vector<RunResult> kept;
-  const unsigned chosen_from = decided.value_or(static_cast<unsigned>(ended.size()));
-  std::uint64_t moves_made = 0;
-  for (unsigned n = 0; n < chosen_from && n < ended.size(); ++n) {
-    if (!ended[n]) continue;
-    moves_made += ended[n]->moves;
-    kept.push_back(std::move(*ended[n]));
-  }
-  std::sort(kept.begin(), kept.end());
+  RunLedger<RunResult>::Outcome chosen = ledger.Finish();
+  const std::vector<RunResult>& kept = chosen.best;
   FreeSearchResult result;
   result.crib_placed = crib_placed;
-  result.runs = static_cast<unsigned>(kept.size());
-  result.moves = moves_made;
+  result.runs = chosen.runs;
+  result.moves = chosen.moves;
   std::vector<int> letters = kept.front().letters;
 
   // Symbols the searched start does not hold take their letters on the
@@ -701,6 +685,10 @@ Expected<FreeSearchResult> Search(const SymbolText& text, const LetterModel& mod
 }
 
 }  // namespace
+
+std::uint32_t FreeRepeats(const SymbolText& text) {
+  return MakeLayout(text, FreeSearchedSymbols(text), nullptr, SIZE_MAX).repeats;
+}
 
 std::size_t FreeSearchedSymbols(const SymbolText& text) {
   const std::size_t wanted = std::clamp<std::size_t>(8 * text.symbols.size(), 5000, 1u << 15);

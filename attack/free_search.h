@@ -24,6 +24,11 @@ namespace homofon::attack {
 // placed on the pieces kept round them at the end.
 std::size_t FreeSearchedSymbols(const SymbolText& text);
 
+// How often a window of the searched text stands in it on average, rounded:
+// 1 for prose, k for a text given k times over, whose moves are those of
+// one copy.
+std::uint32_t FreeRepeats(const SymbolText& text);
+
 // How hard to look: runs of simulated annealing from random starts, each of
 // a fixed number of moves, until `agreeing_runs` of them have ended in the
 // best reading found, or `most_runs` have been made. A run anneals first on

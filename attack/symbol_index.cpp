@@ -20,15 +20,21 @@ std::uint64_t HashOf(std::string_view symbol) {
 
 }  // namespace
 
-SymbolIndex::SymbolIndex(std::vector<std::string> symbols) {
-  for (std::string& symbol : symbols) Add(symbol);
+SymbolIndex::SymbolIndex(const std::vector<std::string>& symbols) : borrowed_(&symbols) {
+  std::size_t size = 64;
+  while (size < symbols.size() * 2) size *= 2;
+  slots_.assign(size, 0);
+  for (std::uint32_t n = 0; n < symbols.size(); ++n) {
+    slots_[SlotOf(symbols[n], HashOf(symbols[n]))] = n + 1;
+    bytes_ += symbols[n].size();
+  }
 }
 
 std::size_t SymbolIndex::SlotOf(std::string_view symbol, std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t held = slots_[slot];
-    if (held == 0 || symbols_[held - 1] == symbol) return slot;
+    if (held == 0 || List()[held - 1] == symbol) return slot;
   }
 }
 
@@ -42,6 +48,7 @@ void SymbolIndex::Grow() {
 }
 
 std::pair<std::uint32_t, bool> SymbolIndex::Add(std::string_view symbol) {
+  if (borrowed_) return {Find(symbol).value_or(UINT32_MAX), false};
   if ((symbols_.size() + 1) * 2 > slots_.size()) Grow();
   const std::size_t slot = SlotOf(symbol, HashOf(symbol));
   if (slots_[slot] != 0) return {slots_[slot] - 1, false};

@@ -18,14 +18,16 @@ namespace homofon::attack {
 class SymbolIndex {
  public:
   SymbolIndex() = default;
-  // The index of `symbols`, numbered in their order (they are distinct).
-  explicit SymbolIndex(std::vector<std::string> symbols);
+  // The index of `symbols`, numbered in their order (they are distinct),
+  // which it looks into where they stand: they must outlive it, and it
+  // takes no more (Add is for an index of its own).
+  explicit SymbolIndex(const std::vector<std::string>& symbols);
 
   // The number of `symbol`, and whether it is new (numbered next).
   std::pair<std::uint32_t, bool> Add(std::string_view symbol);
   std::optional<std::uint32_t> Find(std::string_view symbol) const;
 
-  std::size_t Size() const { return symbols_.size(); }
+  std::size_t Size() const { return List().size(); }
   // The bytes of all distinct symbols together.
   std::size_t Bytes() const { return bytes_; }
   std::vector<std::string> TakeSymbols();
@@ -34,8 +36,10 @@ class SymbolIndex {
   // The slot that holds `symbol`, or the empty slot where it would go.
   std::size_t SlotOf(std::string_view symbol, std::uint64_t hash) const;
   void Grow();
+  const std::vector<std::string>& List() const { return borrowed_ ? *borrowed_ : symbols_; }
 
   std::vector<std::string> symbols_;
+  const std::vector<std::string>* borrowed_ = nullptr;
   std::vector<std::uint32_t> slots_;  // a symbol's number plus one; 0 for an empty slot
   std::size_t bytes_ = 0;
 };

@@ -30,10 +30,10 @@ class WriterStream final : public SymbolStream {
   SymbolTextWriter& writer_;
 };
 
-SymbolTextWriter::SymbolTextWriter(SymbolForm form, std::vector<std::string> symbols,
+SymbolTextWriter::SymbolTextWriter(SymbolForm form, const std::vector<std::string>& symbols,
                                    std::vector<std::string> written, ByteSink& sink)
     : form_(form),
-      index_(std::make_unique<SymbolIndex>(std::move(symbols))),
+      index_(std::make_unique<SymbolIndex>(symbols)),
       written_(std::move(written)),
       sink_(sink) {
   written_.resize(index_->Size());

@@ -21,9 +21,10 @@ class SymbolIndex;
 // written together. Memory stays bounded whatever the text's size.
 class SymbolTextWriter {
  public:
-  // `symbols` as the reading numbered them; `written[s]`, the UTF-8 that
-  // symbol s is written as.
-  SymbolTextWriter(SymbolForm form, std::vector<std::string> symbols,
+  // `symbols` as the reading numbered them, which must outlive the writer
+  // (it looks into them rather than keep a copy); `written[s]`, the UTF-8
+  // that symbol s is written as.
+  SymbolTextWriter(SymbolForm form, const std::vector<std::string>& symbols,
                    std::vector<std::string> written, ByteSink& sink);
   ~SymbolTextWriter();
   SymbolTextWriter(const SymbolTextWriter&) = delete;

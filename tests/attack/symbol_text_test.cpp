@@ -211,9 +211,11 @@ TEST(SymbolTextWriterTest, EachLineGivesALineOfTheLettersOfItsSymbols) {
     SCOPED_TRACE(c.inputs.front());
     const bool chars = c.form == SymbolForm::kChars;
     StringSink sink;
+    // The writer looks into the reading's symbols, which outlive it.
+    const std::vector<std::string> symbols =
+        chars ? std::vector<std::string>{"a", "b"} : std::vector<std::string>{"12", "7", "bb"};
     SymbolTextWriter writer(
-        c.form,
-        chars ? std::vector<std::string>{"a", "b"} : std::vector<std::string>{"12", "7", "bb"},
+        c.form, symbols,
         chars ? std::vector<std::string>{"E", "T"} : std::vector<std::string>{"E", " ", "T"}, sink);
     bool sound = true;
     for (const std::string& input : c.inputs) {

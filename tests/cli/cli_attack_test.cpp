@@ -181,6 +181,26 @@ TEST_F(CliAttackTest, TheWholeOfALongTextIsReadWithTheKeyFound) {
 #ifndef _WIN32
 // Standard input from a pipe cannot be read twice; it is kept for the second
 // reading, and gives what the same bytes in a file give.
+// The text given ten times over reads as well as once: the search's
+// temperatures and moves follow how often its windows repeat.
+TEST_F(CliAttackTest, TheTextGivenSeveralTimesReadsAsOnce) {
+  std::vector<double> shares;
+  for (const int copies : {1, 10}) {
+    std::string text;
+    for (int i = 0; i < copies; ++i) text += enciphered_;
+    const CliRun run = RunCli({"attack", "-q", "--seed", "2", "--threads", "2"}, text);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::string first = run.out.substr(0, run.out.size() / static_cast<std::size_t>(copies));
+    const Text read = DecodeUtf8(first).value_or(Text{});
+    const Text plain = DecodeUtf8(plain_).value_or(Text{});
+    std::size_t right = 0;
+    for (std::size_t i = 0; i < plain.size() && i < read.size(); ++i) right += read[i] == plain[i];
+    shares.push_back(static_cast<double>(right) / static_cast<double>(plain.size()));
+  }
+  EXPECT_GE(shares[0], 0.8);
+  EXPECT_GE(shares[1], shares[0] - 0.05) << "once " << shares[0] << ", ten times " << shares[1];
+}
+
 TEST_F(CliAttackTest, AttackFromAPipeReadsAsFromAFile) {
   const TemporaryDirectory work;
   WriteBytes(work / "text.enc", enciphered_ + enciphered_);

@@ -234,6 +234,28 @@ TEST(CliFreeAttackTest, TheCribIsFoldedToTheLettersOfThePlaintext) {
   }
 }
 
+// A cipher given five times over reads as well as once: the search's
+// temperatures and moves follow how often its windows repeat.
+TEST(CliFreeAttackTest, ACipherGivenSeveralTimesReadsAsOnce) {
+  const std::string plain = HeldOutLetters(60000, 408);
+  ASSERT_EQ(plain.size(), 408u) << "held-out text too short";
+  const std::string once = Transcribe(Encipher(plain, 54, 9), true);
+  for (const int copies : {1, 5}) {
+    std::string text;
+    for (int i = 0; i < copies; ++i) text += once;
+    const CliRun run = RunCli(
+        {"attack", "-q", "--seed", "3", "--threads", "2", "--symbols", "chars", "--language", "en"},
+        text);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    std::size_t lines = 0;
+    const std::string read = Letters(run.out, lines);
+    ASSERT_EQ(read.size(), plain.size() * static_cast<std::size_t>(copies));
+    std::size_t right = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) right += read[i] == plain[i];
+    EXPECT_GE(right * 100, plain.size() * 95) << copies << " copies: " << read.substr(0, 408);
+  }
+}
+
 // A poor verdict says what it can see of its cause in the place of the usual
 // advice: the other language, a cipher of numbers read a digit at a time, a
 // crib that the text does not hold. A right reading says nothing of the kind.
