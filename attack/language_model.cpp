@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "attack/language_model.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace homofon::attack {
@@ -10,6 +11,7 @@ namespace {
 constexpr std::string_view kMagic = "HOMOFON-LM-1\n";
 constexpr std::uint32_t kMaxCharacters = 254;
 constexpr std::uint32_t kMaxClasses = 64;
+constexpr std::uint32_t kMaxLanguageBytes = 15;
 
 std::uint64_t Checksum(std::string_view bytes) {
   std::uint64_t hash = 0xcbf29ce484222325;  // FNV-1a
@@ -56,12 +58,10 @@ class Reader {
     at_ += size;
     return piece;
   }
-  std::vector<std::uint8_t> Bytes(std::size_t expected) {
-    const std::uint32_t size = U32();
-    if (size != expected) ok_ = false;
-    const std::string_view piece = Take(size);
-    return ok_ ? std::vector<std::uint8_t>(piece.begin(), piece.end())
-               : std::vector<std::uint8_t>{};
+  // A table of `expected` bytes, after its size.
+  std::string_view Table(std::size_t expected) {
+    if (U32() != expected) ok_ = false;
+    return Take(expected);
   }
   bool AtEnd() const { return at_ == bytes_.size(); }
 
@@ -111,36 +111,55 @@ Expected<LanguageModel> ParseModel(std::string_view bytes) {
     return Fail(ErrorKind::kSystem, "damaged or cut short (its checksum does not match)");
   }
 
+  // Every size is checked against its bound and the bytes that are there
+  // before anything of that size is made.
   Reader in(body.substr(kMagic.size()));
   LanguageModel model;
   const std::uint32_t language_size = in.U32();
-  model.language = std::string(in.Take(language_size < 16 ? language_size : 0));
+  if (language_size == 0 || language_size > kMaxLanguageBytes) {
+    return Fail(ErrorKind::kSystem, "malformed (language)");
+  }
+  model.language = std::string(in.Take(language_size));
   const std::uint32_t character_count = in.U32();
   if (!in.Ok() || character_count == 0 || character_count > kMaxCharacters) {
     return Fail(ErrorKind::kSystem, "malformed (character count)");
   }
   for (std::uint32_t i = 0; i < character_count; ++i) model.characters.push_back(in.U32());
+  if (!in.Ok()) return Fail(ErrorKind::kSystem, "malformed (table sizes)");
+  for (std::uint32_t i = 0; i < character_count; ++i) {
+    const char32_t c = model.characters[i];
+    // A character twice would score as two; one that is no character is
+    // never met.
+    if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ||
+        std::find(model.characters.begin(), model.characters.begin() + i, c) !=
+            model.characters.begin() + i) {
+      return Fail(ErrorKind::kSystem, "malformed (its characters)");
+    }
+  }
   const std::size_t radix = model.Radix();
   model.class_count = in.U32();
   if (!in.Ok() || model.class_count == 0 || model.class_count > kMaxClasses) {
     return Fail(ErrorKind::kSystem, "malformed (class count)");
   }
-  model.class_of = in.Bytes(radix);
-  for (std::size_t i = 0; i < radix; ++i) model.counts.push_back(in.U32());
+  const std::string_view class_of = in.Table(radix);
+  for (std::size_t i = 0; i < radix && in.Ok(); ++i) model.counts.push_back(in.U32());
   model.training_characters = in.U32();
   model.expected_folded_cost = in.U32();
   model.expected_full_cost = in.U32();
   const std::size_t k = model.class_count;
-  model.folded_costs = in.Bytes(k * k * k * k);
-  model.full_costs = in.Bytes(radix * radix * radix);
+  const std::string_view folded_costs = in.Table(k * k * k * k);
+  const std::string_view full_costs = in.Table(radix * radix * radix);
   if (!in.Ok() || !in.AtEnd()) {
     return Fail(ErrorKind::kSystem, "malformed (table sizes)");
   }
-  for (const std::uint8_t c : model.class_of) {
-    if (c >= model.class_count) {
+  for (const char c : class_of) {
+    if (static_cast<unsigned char>(c) >= model.class_count) {
       return Fail(ErrorKind::kSystem, "malformed (a class out of range)");
     }
   }
+  model.class_of.assign(class_of.begin(), class_of.end());
+  model.folded_costs.assign(folded_costs.begin(), folded_costs.end());
+  model.full_costs.assign(full_costs.begin(), full_costs.end());
   return model;
 }
 

@@ -50,6 +50,7 @@ class Reader {
   bool Ok() const { return ok_; }
   void Fail() { ok_ = false; }
   bool AtEnd() const { return at_ == bytes_.size(); }
+  std::size_t Left() const { return bytes_.size() - at_; }
 
   std::uint32_t U32() {
     if (!Have(4)) return 0;
@@ -124,6 +125,25 @@ std::vector<std::uint8_t> BackOffTable(std::size_t letters, const std::vector<st
     costs.insert(costs.end(), row, row + letters);
   }
   return costs;
+}
+
+// Walks the gaps between the `own` entries that the back-off does not give,
+// calling `entry(i, index)` for each in turn, and says whether they are
+// sound: each index inside a table of `entries`, and the last gap ending
+// where the costs begin. Walked once to check, before the table is made, and
+// once to fill it, so that no list of the indexes is kept between.
+template <class Entry>
+bool ForEachOwnEntry(std::string_view gaps, std::uint32_t own, std::size_t entries,
+                     const Entry& entry) {
+  Reader in(gaps);
+  std::uint64_t next = 0;
+  for (std::uint32_t i = 0; i < own; ++i) {
+    const std::uint64_t index = next + in.Varint();
+    if (!in.Ok() || index >= entries) return false;
+    entry(i, static_cast<std::size_t>(index));
+    next = index + 1;
+  }
+  return in.AtEnd();
 }
 
 bool ValidLetter(char32_t c) { return c >= U' ' && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
@@ -241,6 +261,9 @@ Expected<LetterModel> ParseLetterModel(std::string_view bytes) {
     return Fail(ErrorKind::kSystem, "damaged or cut short (its checksum does not match)");
   }
 
+  // Every field is checked against the bytes that are there before anything
+  // of the size it names is made: a file forged with a right checksum must
+  // cost no more memory to refuse than its own size.
   Reader in(body.substr(kMagic.size() + 4));
   LetterModel model;
   const std::uint32_t language_size = in.U32();
@@ -265,31 +288,29 @@ Expected<LetterModel> ParseLetterModel(std::string_view bytes) {
   for (std::uint32_t i = 0; i < letters; ++i) model.counts.push_back(in.U64());
   model.expected_cost = in.U32();
   const std::size_t contexts = Power(letters, 4);
+  const std::size_t entries = contexts * letters;
   const std::string_view lower = in.Take(contexts);
   const std::string_view penalties = in.Take(contexts);
   const std::string_view coarse = in.Take(contexts);
   const std::uint32_t own = in.U32();
-  if (!in.Ok() || own > contexts * letters) {
+  const std::string_view rest = in.Take(in.Left());
+  // Each own cost takes a byte of gap at least and a byte of cost.
+  if (!in.Ok() || own > entries || own > rest.size() / 2) {
     return Fail(ErrorKind::kSystem, "malformed (table sizes)");
   }
+  const std::string_view gaps = rest.substr(0, rest.size() - own);
+  const std::string_view own_costs = rest.substr(gaps.size());
+  if (!ForEachOwnEntry(gaps, own, entries, [](std::size_t, std::size_t) {})) {
+    return Fail(ErrorKind::kSystem, "malformed (its costs)");
+  }
+
   model.back_off_costs.assign(lower.begin(), lower.end());
   model.back_off_penalties.assign(penalties.begin(), penalties.end());
   model.coarse_costs.assign(coarse.begin(), coarse.end());
   model.costs = BackOffTable(letters, model.back_off_costs, model.back_off_penalties);
-
-  std::vector<std::uint32_t> indexes(own);
-  std::uint64_t next = 0;
-  for (std::uint32_t i = 0; i < own && in.Ok(); ++i) {
-    const std::uint64_t index = next + in.Varint();
-    if (index >= model.costs.size()) in.Fail();
-    indexes[i] = static_cast<std::uint32_t>(index);
-    next = index + 1;
-  }
-  const std::string_view own_costs = in.Take(own);
-  if (!in.Ok() || !in.AtEnd()) return Fail(ErrorKind::kSystem, "malformed (its costs)");
-  for (std::uint32_t i = 0; i < own; ++i) {
-    model.costs[indexes[i]] = static_cast<std::uint8_t>(own_costs[i]);
-  }
+  ForEachOwnEntry(gaps, own, entries, [&](std::size_t i, std::size_t index) {
+    model.costs[index] = static_cast<std::uint8_t>(own_costs[i]);
+  });
   return model;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "attack/model_file.h"
 
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -85,16 +86,30 @@ Error SwappedError(std::string_view kind, const std::filesystem::path& file, std
                         ": the model files may have been swapped");
 }
 
+// The model that `parse` reads from the bytes of `file`, or why it cannot be
+// read. Running out of memory is said as that: neither the file nor the
+// user's input is to blame.
+template <class Model>
+Expected<Model> ReadModel(const std::filesystem::path& file, std::uint64_t limit,
+                          std::string_view kind, Expected<Model> (*parse)(std::string_view)) {
+  try {
+    const Expected<std::string> bytes = ReadModelFile(file, limit, kind);
+    if (!bytes) return tl::unexpected(bytes.error());
+    Expected<Model> model = parse(*bytes);
+    if (!model) return tl::unexpected(ModelError(kind, file, "is " + model.error().message));
+    return model;
+  } catch (const std::bad_alloc&) {
+    return tl::unexpected(
+        ModelError(kind, file, "cannot be read: there is not enough memory to hold it"));
+  }
+}
+
 }  // namespace
 
 Expected<LanguageModel> LoadLanguageModel(const std::filesystem::path& file,
                                           std::string_view language) {
-  const Expected<std::string> bytes = ReadModelFile(file, kMaxModelBytes, kLanguageModelKind);
-  if (!bytes) return tl::unexpected(bytes.error());
-  Expected<LanguageModel> model = ParseModel(*bytes);
-  if (!model) {
-    return tl::unexpected(ModelError(kLanguageModelKind, file, "is " + model.error().message));
-  }
+  Expected<LanguageModel> model = ReadModel(file, kMaxModelBytes, kLanguageModelKind, &ParseModel);
+  if (!model) return model;
   if (model->language != language) {
     return tl::unexpected(SwappedError(kLanguageModelKind, file, model->language, language));
   }
@@ -103,12 +118,9 @@ Expected<LanguageModel> LoadLanguageModel(const std::filesystem::path& file,
 
 Expected<LetterModel> LoadLetterModel(const std::filesystem::path& file, std::string_view language,
                                       PlainForm plain) {
-  const Expected<std::string> bytes = ReadModelFile(file, kMaxLetterModelBytes, kLetterModelKind);
-  if (!bytes) return tl::unexpected(bytes.error());
-  Expected<LetterModel> model = ParseLetterModel(*bytes);
-  if (!model) {
-    return tl::unexpected(ModelError(kLetterModelKind, file, "is " + model.error().message));
-  }
+  Expected<LetterModel> model =
+      ReadModel(file, kMaxLetterModelBytes, kLetterModelKind, &ParseLetterModel);
+  if (!model) return model;
   if (model->language != language) {
     return tl::unexpected(SwappedError(kLetterModelKind, file, model->language, language));
   }

@@ -19,7 +19,8 @@ inline constexpr std::uint64_t kMaxModelBytes = 64ull * 64 * 64 * 64 + 256ull * 
 // file is read, and only up to kMaxModelBytes: a pipe or a device in its
 // place would hang or never end. A model made for another language (the
 // files swapped) is refused. Every error is kSystem: the model is the
-// program's own file, not the user's input; its words name the file.
+// program's own file, not the user's input; its words name the file, and
+// say so when there is not enough memory to hold the model.
 Expected<LanguageModel> LoadLanguageModel(const std::filesystem::path& file,
                                           std::string_view language);
 
