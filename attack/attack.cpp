@@ -6,7 +6,7 @@
 #include <charconv>
 #include <new>
 
-#include "attack/scoring_model.h"
+#include "attack/model/scoring_model.h"
 
 namespace homofon::attack {
 

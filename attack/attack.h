@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "attack/cipher_text.h"
-#include "attack/language_model.h"
+#include "attack/input/cipher_text.h"
+#include "attack/model/language_model.h"
 #include "attack/search.h"
 #include "attack/verdict.h"
 #include "core/key/code_tables.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "attack/attack.h"
-#include "attack/letter_model.h"
-#include "attack/symbol_text.h"
+#include "attack/model/letter_model.h"
+#include "attack/input/symbol_text.h"
 #include "attack/verdict.h"
 #include "core/error/error.h"
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "attack/letter_model.h"
+#include "attack/model/letter_model.h"
 #include "attack/search.h"
-#include "attack/symbol_text.h"
+#include "attack/input/symbol_text.h"
 #include "core/error/error.h"
 
 namespace homofon::attack {

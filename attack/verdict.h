@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "attack/cipher_text.h"
-#include "attack/scoring_model.h"
+#include "attack/input/cipher_text.h"
+#include "attack/model/scoring_model.h"
 
 namespace homofon::attack {
 

@@ -45,7 +45,7 @@
 #include <vector>
 
 #include "attack/attack.h"
-#include "attack/scoring_model.h"
+#include "attack/model/scoring_model.h"
 #include "core/cipher/decoder.h"
 #include "core/cipher/encoder.h"
 #include "core/key/key_material.h"

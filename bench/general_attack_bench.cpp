@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "attack/free_attack.h"
-#include "attack/letter_model.h"
+#include "attack/model/letter_model.h"
 #include "core/platform/seeded_random.h"
 #include "core/text/text.h"
 

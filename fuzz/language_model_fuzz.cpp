@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "attack/language_model.h"
+#include "attack/model/language_model.h"
 #include "fuzz/counted_allocations.h"
 #include "fuzz/fixed_checksum.h"
 

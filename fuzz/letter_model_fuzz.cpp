@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "attack/letter_model.h"
+#include "attack/model/letter_model.h"
 #include "fuzz/counted_allocations.h"
 #include "fuzz/fixed_checksum.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "attack/language_model.h"
-#include "attack/letter_model.h"
+#include "attack/model/language_model.h"
+#include "attack/model/letter_model.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "attack/attack.h"
-#include "attack/exact_log.h"
-#include "attack/model_file.h"
+#include "attack/model/exact_log.h"
+#include "attack/model/model_file.h"
 #include "core/cipher/decoder.h"
 #include "core/cipher/encoder.h"
 #include "core/key/key_material.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "attack/letter_model.h"
-#include "attack/model_file.h"
+#include "attack/model/letter_model.h"
+#include "attack/model/model_file.h"
 #include "core/platform/seeded_random.h"
 #include "core/text/text.h"
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "attack/language_model.h"
-#include "attack/letter_model.h"
-#include "attack/model_file.h"
+#include "attack/model/language_model.h"
+#include "attack/model/letter_model.h"
+#include "attack/model/model_file.h"
 #include "core/text/utf8_path.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "attack/symbol_index.h"
-#include "attack/symbol_text_reader.h"
-#include "attack/symbol_text_writer.h"
+#include "attack/input/symbol_index.h"
+#include "attack/input/symbol_text_reader.h"
+#include "attack/input/symbol_text_writer.h"
 
 namespace homofon::attack {
 namespace {

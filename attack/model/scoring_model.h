@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "attack/language_model.h"
+#include "attack/model/language_model.h"
 #include "core/key/code_tables.h"
 
 namespace homofon::attack {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "attack/letter_training.h"
+#include "attack/training/letter_training.h"
 
 #include <algorithm>
 #include <array>
 
-#include "attack/exact_log.h"
-#include "attack/text_folding.h"
+#include "attack/model/exact_log.h"
+#include "attack/training/text_folding.h"
 
 namespace homofon::attack {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "attack/exact_log.h"
+#include "attack/model/exact_log.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "attack/model_file.h"
+#include "attack/model/model_file.h"
 
 #include <new>
 #include <string>

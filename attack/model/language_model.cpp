@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "attack/language_model.h"
+#include "attack/model/language_model.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "attack/training_text.h"
+#include "attack/training/training_text.h"
 
 #include <algorithm>
 #include <array>
 
-#include "attack/text_folding.h"
+#include "attack/training/text_folding.h"
 
 namespace homofon::attack {
 

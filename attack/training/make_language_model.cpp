@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "attack/language_model.h"
-#include "attack/model_training.h"
+#include "attack/model/language_model.h"
+#include "attack/training/model_training.h"
 #include "core/key/key.h"
 #include "core/key/key_text.h"
 #include "core/text/line_list.h"

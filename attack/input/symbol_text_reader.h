@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "attack/symbol_text.h"
+#include "attack/input/symbol_text.h"
 
 namespace homofon::attack {
 

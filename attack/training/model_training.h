@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "attack/language_model.h"
+#include "attack/model/language_model.h"
 #include "core/text/text.h"
 
 // How make_language_model turns text into a model. Build-time only: the

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "attack/cipher_text.h"
+#include "attack/input/cipher_text.h"
 
 #include <algorithm>
 

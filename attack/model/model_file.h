@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "attack/language_model.h"
-#include "attack/letter_model.h"
+#include "attack/model/language_model.h"
+#include "attack/model/letter_model.h"
 #include "core/error/error.h"
 
 namespace homofon::attack {

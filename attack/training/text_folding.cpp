@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "attack/text_folding.h"
+#include "attack/training/text_folding.h"
 
 namespace homofon::attack {
 

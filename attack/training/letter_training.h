@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "attack/letter_model.h"
+#include "attack/model/letter_model.h"
 #include "core/text/text.h"
 
 // How make_letter_model turns text into letter models. Build-time only: the

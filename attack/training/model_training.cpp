@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "attack/model_training.h"
+#include "attack/training/model_training.h"
 
 #include <algorithm>
 #include <map>
 #include <stdexcept>
 
-#include "attack/exact_log.h"
-#include "attack/text_folding.h"
+#include "attack/model/exact_log.h"
+#include "attack/training/text_folding.h"
 
 namespace homofon::attack {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "attack/symbol_text_reader.h"
+#include "attack/input/symbol_text_reader.h"
 
-#include "attack/symbol_index.h"
-#include "attack/symbol_stream.h"
+#include "attack/input/symbol_index.h"
+#include "attack/input/symbol_stream.h"
 
 namespace homofon::attack {
 

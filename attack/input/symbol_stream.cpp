@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "attack/symbol_stream.h"
+#include "attack/input/symbol_stream.h"
 
-#include "attack/symbol_text_reader.h"
+#include "attack/input/symbol_text_reader.h"
 
 namespace homofon::attack {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "attack/scoring_model.h"
+#include "attack/model/scoring_model.h"
 
 namespace homofon::attack {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "attack/symbol_index.h"
+#include "attack/input/symbol_index.h"
 
 namespace homofon::attack {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "attack/letter_model.h"
+#include "attack/model/letter_model.h"
 
 #include <algorithm>
 #include <limits>

@@ -24,9 +24,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "attack/letter_model.h"
-#include "attack/letter_training.h"
-#include "attack/training_text.h"
+#include "attack/model/letter_model.h"
+#include "attack/training/letter_training.h"
+#include "attack/training/training_text.h"
 #include "core/text/text.h"
 
 namespace {
