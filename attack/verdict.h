@@ -5,7 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "attack/input/cipher_text.h"
+#include "attack/input/cipher.h"
+#include "attack/model/letter_model.h"
 #include "attack/model/scoring_model.h"
 
 namespace homofon::attack {
@@ -46,10 +47,15 @@ struct ReadingEvidence {
   std::optional<double> agreement;
 };
 
-// Gathers the evidence on the reading of `text` as `row_of_code` reads it
-// (alphabet rows 1 to 94 by code), over the groups the search read.
-ReadingEvidence GatherEvidence(const CipherText& text, const ScoringModel& model,
-                               const std::vector<int>& row_of_code, std::size_t searched_groups);
+// Gathers the evidence on the reading of `cipher` as `reading` reads it (by
+// cipher symbol, the plaintext symbol from 0), over the symbols the search
+// read: for Homofon text the first `searched` groups, windows of four with
+// the line ends; for a cipher of free homophones the searched start,
+// windows of five letters.
+ReadingEvidence GatherEvidence(const Cipher& cipher, const ScoringModel& model,
+                               const std::vector<int>& reading, std::size_t searched);
+ReadingEvidence GatherEvidence(const Cipher& cipher, const LetterModel& model,
+                               const std::vector<int>& reading, std::size_t searched);
 
 // Why a verdict is what it is, for the words that go with it.
 enum class Reason {

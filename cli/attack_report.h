@@ -42,7 +42,7 @@ struct ReportFacts {
 
 // "attack: N distinct codes in M characters; the reading scores ...: verdict".
 std::string AttackReport(const ReportFacts& facts, const ReportNouns& nouns,
-                         const std::string& language);
+                         const std::string& language_name);
 
 // Why --effort `given` was refused, in words that say what it should be.
 Error EffortRefusal(const std::string& given);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "attack/input/symbol_text.h"
+#include "attack/input/symbol_form.h"
 #include "core/text/text_stream.h"
 
 namespace homofon::attack {

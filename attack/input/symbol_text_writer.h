@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "attack/input/symbol_text.h"
+#include "attack/input/symbol_form.h"
 #include "core/text/byte_sink.h"
 
 namespace homofon::attack {
