@@ -13,21 +13,22 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "attack/cipher_text.h"
+#include "attack/input/homofon_text_reader.h"
 #include "core/key/code_tables.h"
+#include "core/text/text.h"
 #include "fuzz/pieces.h"
 
 namespace {
 
-using homofon::attack::CipherFault;
+using homofon::attack::Cipher;
 using homofon::attack::CipherReading;
-using homofon::attack::CipherText;
-using homofon::attack::CipherTextReader;
+using homofon::attack::HomofonTextReader;
+using homofon::attack::ReadFault;
 using homofon::fuzz::Pieces;
 
 CipherReading Read(std::size_t start_groups, std::size_t start_lines,
                    const std::vector<std::string_view>& inputs, const Pieces* pieces) {
-  CipherTextReader reader(start_groups, start_lines);
+  HomofonTextReader reader(start_groups, start_lines);
   for (const std::string_view input : inputs) {
     reader.BeginInput();
     bool sound = true;
@@ -48,9 +49,9 @@ bool SameReading(const CipherReading& a, const CipherReading& b) {
       a.byte_offset != b.byte_offset || a.count != b.count) {
     return false;
   }
-  return a.fault != CipherFault::kNone ||
-         (a.text.codes == b.text.codes && a.text.counts == b.text.counts &&
-          a.text.inputs == b.text.inputs && a.text.total_groups == b.text.total_groups);
+  return a.fault != ReadFault::kNone ||
+         (a.cipher.symbols == b.cipher.symbols && a.cipher.counts == b.cipher.counts &&
+          a.cipher.stretches == b.cipher.stretches && a.cipher.total == b.cipher.total);
 }
 
 }  // namespace
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A small start now and then, so that the pieces kept past it are read too.
   const bool small = provider.ConsumeBool();
   const std::size_t start_groups =
-      small ? provider.ConsumeIntegralInRange<std::size_t>(0, 64) : homofon::attack::kSampleGroups;
+      small ? provider.ConsumeIntegralInRange<std::size_t>(0, 64) : homofon::attack::kSampleSymbols;
   const std::size_t start_lines =
       small ? provider.ConsumeIntegralInRange<std::size_t>(0, 8) : homofon::attack::kSampleLines;
   const Pieces pieces(provider);
@@ -70,27 +71,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const CipherReading whole = Read(start_groups, start_lines, inputs, nullptr);
   if (!SameReading(whole, Read(start_groups, start_lines, inputs, &pieces))) std::abort();
-  if (whole.fault != CipherFault::kNone) return 0;
+  if (whole.fault != ReadFault::kNone) return 0;
 
-  const CipherText& read = whole.text;
-  if (read.codes.empty() || read.codes.size() > static_cast<std::size_t>(homofon::kCodeCount) ||
-      read.counts.size() != read.codes.size()) {
+  const Cipher& read = whole.cipher;
+  if (read.symbols.empty() || read.symbols.size() > static_cast<std::size_t>(homofon::kCodeCount) ||
+      read.counts.size() != read.symbols.size()) {
     std::abort();
   }
-  for (const homofon::Text& code : read.codes) {
-    if (code.size() != 3) std::abort();
+  for (const std::string& code : read.symbols) {
+    const auto characters = homofon::DecodeUtf8(code);
+    if (!characters || characters->size() != 3) std::abort();
   }
-  if (std::accumulate(read.counts.begin(), read.counts.end(), std::uint64_t{0}) !=
-      read.total_groups) {
+  if (std::accumulate(read.counts.begin(), read.counts.end(), std::uint64_t{0}) != read.total) {
     std::abort();
   }
-  for (const auto& input : read.inputs) {
-    for (const CipherText::Line& line : input) {
-      for (const std::uint16_t code : line) {
-        if (code >= read.codes.size()) std::abort();
-      }
+  for (const auto& stretch : read.stretches) {
+    for (const std::uint32_t code : stretch) {
+      if (code != homofon::attack::kLineBreak && code >= read.symbols.size()) std::abort();
     }
+    // Homofon text keeps its lines: every stretch ends one.
+    if (!stretch.empty() && stretch.back() != homofon::attack::kLineBreak) std::abort();
   }
-  if (read.Groups() > read.total_groups) std::abort();
+  if (read.Sampled() > read.total) std::abort();
   return 0;
 }

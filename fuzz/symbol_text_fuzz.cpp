@@ -13,18 +13,18 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "attack/symbol_stream.h"
-#include "attack/symbol_text_reader.h"
-#include "attack/symbol_text_writer.h"
+#include "attack/input/symbol_stream.h"
+#include "attack/input/symbol_text_reader.h"
+#include "attack/input/symbol_text_writer.h"
 #include "core/text/line_list.h"
 #include "core/text/text.h"
 #include "fuzz/pieces.h"
 
 namespace {
 
-using homofon::attack::SymbolFault;
+using homofon::attack::CipherReading;
+using homofon::attack::ReadFault;
 using homofon::attack::SymbolForm;
-using homofon::attack::SymbolReading;
 using homofon::attack::SymbolTextReader;
 using homofon::fuzz::Pieces;
 
@@ -32,7 +32,7 @@ using homofon::fuzz::Pieces;
 // shows every symbol and where it ends.
 constexpr char kEnd = '\x1F';
 
-SymbolReading Read(SymbolForm form, std::size_t start, const std::vector<std::string_view>& inputs,
+CipherReading Read(SymbolForm form, std::size_t start, const std::vector<std::string_view>& inputs,
                    const Pieces* pieces) {
   SymbolTextReader reader(form, start);
   for (const std::string_view input : inputs) {
@@ -50,14 +50,14 @@ SymbolReading Read(SymbolForm form, std::size_t start, const std::vector<std::st
   return reader.Finish();
 }
 
-bool SameReading(const SymbolReading& a, const SymbolReading& b) {
+bool SameReading(const CipherReading& a, const CipherReading& b) {
   if (a.fault != b.fault || a.input != b.input || a.line != b.line ||
       a.byte_offset != b.byte_offset) {
     return false;
   }
-  return a.fault != SymbolFault::kNone ||
-         (a.text.symbols == b.text.symbols && a.text.counts == b.text.counts &&
-          a.text.stretches == b.text.stretches && a.text.total == b.text.total);
+  return a.fault != ReadFault::kNone ||
+         (a.cipher.symbols == b.cipher.symbols && a.cipher.counts == b.cipher.counts &&
+          a.cipher.stretches == b.cipher.stretches && a.cipher.total == b.cipher.total);
 }
 
 // The writer's output for `input` worked out from the whole text: its lines
@@ -100,15 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = provider.ConsumeRemainingBytesAsString();
   const std::vector<std::string_view> inputs = cuts.Cut(text);
 
-  const SymbolReading whole = Read(form, start, inputs, nullptr);
-  const SymbolReading in_pieces = Read(form, start, inputs, &pieces);
+  const CipherReading whole = Read(form, start, inputs, nullptr);
+  const CipherReading in_pieces = Read(form, start, inputs, &pieces);
   if (!SameReading(whole, in_pieces)) std::abort();
-  if (whole.fault != SymbolFault::kNone) return 0;
+  if (whole.fault != ReadFault::kNone) return 0;
 
   std::vector<std::string> written;
-  for (const std::string& symbol : whole.text.symbols) written.push_back(symbol + kEnd);
+  for (const std::string& symbol : whole.cipher.symbols) written.push_back(symbol + kEnd);
   homofon::StringSink sink;
-  homofon::attack::SymbolTextWriter writer(form, whole.text.symbols, written, sink);
+  homofon::attack::SymbolTextWriter writer(form, whole.cipher.symbols, written, sink);
   std::string expected;
   for (const std::string_view input : inputs) {
     writer.BeginInput();
@@ -123,12 +123,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // With the whole text in the start, the start is every symbol in order.
   if (start == homofon::attack::kSampleSymbols) {
     std::string from_start;
-    for (const std::uint32_t symbol : whole.text.stretches.at(0)) {
+    for (const std::uint32_t symbol : whole.cipher.stretches.at(0)) {
       from_start += written.at(symbol);
     }
     std::string from_lines = expected;
     std::erase(from_lines, '\n');
-    if (from_start != from_lines || whole.text.stretches.size() != 1) std::abort();
+    if (from_start != from_lines || whole.cipher.stretches.size() != 1) std::abort();
   }
   return 0;
 }
