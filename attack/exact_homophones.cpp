@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "attack/exact_homophones.h"
 
+#include "attack/annealing.h"
+
 #include <algorithm>
 #include <numeric>
 #include <set>
@@ -144,12 +146,7 @@ ExactHomophones::Layout ExactHomophones::MakeLayout(const Cipher& cipher, std::s
       }
     }
   }();
-  std::uint64_t laid = 0;
-  for (const std::uint32_t weight : layout.weight) laid += weight;
-  if (!layout.windows.empty()) {
-    layout.repeats = static_cast<std::uint32_t>(
-        std::max<std::uint64_t>((laid + layout.windows.size() / 2) / layout.windows.size(), 1));
-  }
+  layout.repeats = RepeatsOf(layout.weight);
   for (std::uint32_t w = 0; w < layout.windows.size(); ++w) {
     for (std::uint32_t position = 0; position < 4; ++position) {
       const std::uint16_t code = layout.windows[w][position];
@@ -341,27 +338,11 @@ std::uint64_t ExactHomophones::Run::Anneal(
   const std::uint32_t observed = static_cast<std::uint32_t>(layout_.observed);
   const std::int64_t high = static_cast<std::int64_t>(temperature) * kDeltaUnitsPerCost *
                             kTemperatureSteps * static_cast<std::int64_t>(layout_.repeats);
+  const Schedule schedule(high, moves, steady);
   for (std::uint64_t i = 0; i < moves; ++i) {
-    if (i % kMovesPerCheck == kMovesPerCheck - 1) {
-      if (moves_done) moves_done->fetch_add(progress_per_check, std::memory_order_relaxed);
-      if (stop.load(std::memory_order_relaxed)) return i;
-      if (deadline && std::chrono::steady_clock::now() >= *deadline) return i;
-    }
-    const std::int64_t now =
-        steady ? high
-               : high * static_cast<std::int64_t>(moves - i) / static_cast<std::int64_t>(moves);
-    if (placements.size() > 1 && (i == moves / 2 || i == moves / 4 * 3)) {
-      // Drawn at random, the crib's true place is one of thousands where a
-      // short crib fits in a long text; the reading by now tells which fits
-      // it best.
-      MoveCrib(BestPlacement(), now, generator.Below(kUniformSteps));
-      continue;
-    }
-    if (placements.size() > 1 && generator.Below(1024) == 0) {
-      const std::uint32_t u = generator.Below(kUniformSteps);
-      MoveCrib(placements[generator.Below(static_cast<std::uint32_t>(placements.size()))], now, u);
-      continue;
-    }
+    if (TimeToEnd(i, moves_done, progress_per_check, stop, deadline)) return i;
+    const std::int64_t now = schedule.At(i);
+    if (MovedCrib(*this, placements, i, moves, now, generator)) continue;
     const std::uint16_t a = static_cast<std::uint16_t>(generator.Below(observed));
     std::uint32_t target = generator.Below(kSymbolRows - 1);
     if (target >= static_cast<std::uint32_t>(symbol_of_code_[a])) ++target;
@@ -473,24 +454,8 @@ std::int64_t ExactHomophones::Run::SwapAndScore(std::uint16_t a, std::uint16_t b
   return after - before;
 }
 
-// The placement whose codes the reading reads most as the crib; the first
-// of equals.
 const ExactHomophones::Placement& ExactHomophones::Run::BestPlacement() const {
-  const std::vector<Placement>& placements = shape_.placements_;
-  const std::vector<int>& crib = shape_.crib_;
-  const Placement* best = &placements.front();
-  std::size_t best_matches = 0;
-  for (const Placement& placement : placements) {
-    std::size_t matches = 0;
-    for (std::size_t i = 0; i < crib.size(); ++i) {
-      matches += symbol_of_code_[placement[i]] == crib[i];
-    }
-    if (matches > best_matches) {
-      best = &placement;
-      best_matches = matches;
-    }
-  }
-  return *best;
+  return attack::BestPlacement(shape_.placements_, shape_.crib_, symbol_of_code_);
 }
 
 // Moves the crib to `codes`, kept as an annealing move is kept.

@@ -142,6 +142,12 @@ class ExactHomophones::Run {
   // places of others it marks.
   void Polish(const std::vector<bool>* only = nullptr);
 
+  // The placement whose symbols the reading reads most as the crib, the
+  // first of equals; the crib moved to `codes`, kept as an annealing move is
+  // kept (see MovedCrib).
+  const Placement& BestPlacement() const;
+  void MoveCrib(const Placement& codes, std::int64_t temperature, std::uint32_t u);
+
  private:
   void PlaceCribOn(const Placement& codes);
   void Index();
@@ -150,8 +156,7 @@ class ExactHomophones::Run {
   std::uint64_t WindowCost(std::uint32_t window) const;
   void Rewrite();
   std::int64_t SwapAndScore(std::uint16_t a, std::uint16_t b);
-  const Placement& BestPlacement() const;
-  void MoveCrib(const Placement& codes, std::int64_t temperature, std::uint32_t u);
+
 
   const ExactHomophones& shape_;
   const Layout& layout_;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "attack/free_homophones.h"
 
+#include "attack/annealing.h"
+
 #include <algorithm>
 #include <set>
 #include <unordered_map>
@@ -93,12 +95,7 @@ FreeHomophones::Layout FreeHomophones::MakeLayout(const Cipher& cipher, std::siz
       add(stretch.data() + start);
     }
   }
-  std::uint64_t laid = 0;
-  for (const std::uint32_t weight : layout.weight) laid += weight;
-  if (!layout.windows.empty()) {
-    layout.repeats = static_cast<std::uint32_t>(
-        std::max<std::uint64_t>((laid + layout.windows.size() / 2) / layout.windows.size(), 1));
-  }
+  layout.repeats = RepeatsOf(layout.weight);
   std::vector<std::vector<std::uint32_t>> of(symbols);
   for (std::uint32_t w = 0; w < layout.windows.size(); ++w) {
     for (const std::uint32_t s : layout.windows[w]) {
@@ -345,24 +342,11 @@ std::uint64_t FreeHomophones::Run::Anneal(
   const std::uint32_t movable = static_cast<std::uint32_t>(movable_.size());
   const std::int64_t high = static_cast<std::int64_t>(temperature) * kDeltaUnitsPerCost *
                             kTemperatureSteps * layout_.repeats;
+  const Schedule schedule(high, moves, steady);
   for (std::uint64_t i = 0; i < moves; ++i) {
-    if (i % kMovesPerCheck == kMovesPerCheck - 1) {
-      if (moves_done) moves_done->fetch_add(progress_per_check, std::memory_order_relaxed);
-      if (stop.load(std::memory_order_relaxed)) return i;
-      if (deadline && std::chrono::steady_clock::now() >= *deadline) return i;
-    }
-    const std::int64_t now =
-        steady ? high
-               : high * static_cast<std::int64_t>(moves - i) / static_cast<std::int64_t>(moves);
-    if (placements.size() > 1 && (i == moves / 2 || i == moves / 4 * 3)) {
-      MoveCrib(BestPlacement(), now, generator.Below(kUniformSteps));
-      continue;
-    }
-    if (placements.size() > 1 && generator.Below(1024) == 0) {
-      const std::uint32_t u = generator.Below(kUniformSteps);
-      MoveCrib(placements[generator.Below(static_cast<std::uint32_t>(placements.size()))], now, u);
-      continue;
-    }
+    if (TimeToEnd(i, moves_done, progress_per_check, stop, deadline)) return i;
+    const std::int64_t now = schedule.At(i);
+    if (MovedCrib(*this, placements, i, moves, now, generator)) continue;
     const std::uint32_t symbol = movable_[generator.Below(movable)];
     std::uint32_t letter = generator.Below(letter_count_ - 1);
     if (letter >= letter_[symbol]) ++letter;
@@ -473,22 +457,8 @@ void FreeHomophones::Run::Rewrite() {
   }
 }
 
-// The placement whose symbols the reading reads most as the crib; the first
-// of equals.
 const FreeHomophones::Placement& FreeHomophones::Run::BestPlacement() const {
-  const std::vector<Placement>& placements = shape_.placements_;
-  const std::vector<int>& crib = shape_.crib_;
-  const Placement* best = &placements.front();
-  std::size_t best_matches = 0;
-  for (const Placement& placement : placements) {
-    std::size_t matches = 0;
-    for (std::size_t i = 0; i < crib.size(); ++i) matches += letter_[placement[i]] == crib[i];
-    if (matches > best_matches) {
-      best = &placement;
-      best_matches = matches;
-    }
-  }
-  return *best;
+  return attack::BestPlacement(shape_.placements_, shape_.crib_, letter_);
 }
 
 // Moves the crib to `symbols`, kept as an annealing move is kept.

@@ -159,6 +159,12 @@ class FreeHomophones::Run {
   // none does. With `only`, just the symbols it marks move.
   void Polish(const std::vector<bool>* only = nullptr);
 
+  // The placement whose symbols the reading reads most as the crib, the
+  // first of equals; the crib moved to `symbols`, kept as an annealing move is
+  // kept (see MovedCrib).
+  const Placement& BestPlacement() const;
+  void MoveCrib(const Placement& symbols, std::int64_t temperature, std::uint32_t u);
+
  private:
   bool CanMove() const { return !movable_.empty() && letter_count_ > 1; }
   void PlaceCribOn(const Placement& symbols);
@@ -166,8 +172,7 @@ class FreeHomophones::Run {
   std::int64_t TryMove(std::uint32_t symbol, std::uint8_t letter);
   void KeepMove(std::uint32_t symbol, std::uint8_t letter, std::int64_t delta);
   void Rewrite();
-  const Placement& BestPlacement() const;
-  void MoveCrib(const Placement& symbols, std::int64_t temperature, std::uint32_t u);
+
 
   const FreeHomophones& shape_;
   const Layout& layout_;

@@ -9,17 +9,6 @@ namespace homofon::attack {
 
 namespace {
 
-// The lines' output is not wanted: only their groups are.
-class DiscardingSink final : public ByteSink {
- public:
-  void Write(std::string_view) override {}
-};
-
-ByteSink& Discarding() {
-  static DiscardingSink sink;
-  return sink;
-}
-
 std::uint64_t PackGroup(const std::array<char32_t, 3>& group) {
   return (std::uint64_t{group[0]} << 42) | (std::uint64_t{group[1]} << 21) | group[2];
 }
@@ -53,7 +42,7 @@ class GroupStream final : public TextStream {
   void Character(char32_t c) override { Add(c); }
   void BeforeLineEnd() override {
     if (pending_count_ != 0) {
-      reader_.Stop(ReadFault::kMixedLengths, Line(), line_characters_);
+      reader_.Stop(ReadFault::kMixedLengths, Line(), 0, line_characters_);
       return;
     }
     reader_.LineEnd();
@@ -72,64 +61,30 @@ class GroupStream final : public TextStream {
 };
 
 HomofonTextReader::HomofonTextReader(std::size_t start_groups, std::size_t start_lines)
-    : sample_(true, start_groups, start_lines) {}
+    : StreamedReader(KeptSample(true, start_groups, start_lines)) {}
 
 HomofonTextReader::~HomofonTextReader() = default;
 
-void HomofonTextReader::BeginInput() {
-  stream_ = std::make_unique<GroupStream>(*this);
-  if (reading_.fault == ReadFault::kNone) reading_.input = inputs_begun_;
-  ++inputs_begun_;
-}
+void HomofonTextReader::BeginInput() { Begin(std::make_unique<GroupStream>(*this)); }
 
-bool HomofonTextReader::Feed(std::string_view piece) {
-  if (reading_.fault != ReadFault::kNone) return false;
-  return Settle(stream_->Feed(piece));
-}
-
-bool HomofonTextReader::EndInput() {
-  if (reading_.fault != ReadFault::kNone) return false;
-  if (!Settle(stream_->Finish())) return false;
-  sample_.InputEnd();
-  return true;
-}
-
-bool HomofonTextReader::Settle(bool stream_sound) {
-  // A fault of the cipher's own (Stop) comes first; else the stream's is
-  // bytes that are not UTF-8.
-  if (!stream_sound && reading_.fault == ReadFault::kNone) {
-    const StreamError& error = stream_->Error();
-    reading_.fault = ReadFault::kInvalidUtf8;
-    reading_.line = error.where.line;
-    reading_.byte_offset = error.where.byte_offset;
-  }
-  return reading_.fault == ReadFault::kNone;
-}
+void HomofonTextReader::HaltStream() { static_cast<GroupStream&>(*stream_).Stop(); }
 
 CipherReading HomofonTextReader::Finish() {
-  if (reading_.fault == ReadFault::kNone) {
+  if (!Faulted()) {
     reading_.cipher.stretches = sample_.Take();
     if (reading_.cipher.symbols.empty()) reading_.fault = ReadFault::kNoSymbol;
   }
   return std::move(reading_);
 }
 
-void HomofonTextReader::Stop(ReadFault fault, std::uint64_t line, std::uint64_t count) {
-  if (reading_.fault != ReadFault::kNone) return;
-  reading_.fault = fault;
-  reading_.line = line;
-  reading_.count = count;
-  stream_->Stop();
-}
-
 void HomofonTextReader::Group(const std::array<char32_t, 3>& group, std::uint64_t line) {
-  if (reading_.fault != ReadFault::kNone) return;
+  if (Faulted()) return;
   Cipher& cipher = reading_.cipher;
   const auto [found, added] =
       numbers_.emplace(PackGroup(group), static_cast<std::uint32_t>(numbers_.size()));
   if (added) {
     if (numbers_.size() > static_cast<std::size_t>(kCodeCount)) {
-      Stop(ReadFault::kTooManySymbols, line);
+      Stop(ReadFault::kTooManySymbols, line, 0);
       return;
     }
     cipher.symbols.push_back(EncodeUtf8(TextView(group.data(), group.size())));

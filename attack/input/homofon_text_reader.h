@@ -10,6 +10,7 @@
 
 #include "attack/input/cipher.h"
 #include "attack/input/kept_sample.h"
+#include "attack/input/streamed_reader.h"
 
 namespace homofon::attack {
 
@@ -20,7 +21,7 @@ class GroupStream;
 // ends kept as text. A key has 282 codes, all of three characters, so a line
 // whose length is not a multiple of three, or more than 282 distinct groups,
 // is not a text of this cipher: the first such fault stops the reading.
-class HomofonTextReader final : public CipherReader {
+class HomofonTextReader final : public StreamedReader {
  public:
   HomofonTextReader() : HomofonTextReader(kSampleSymbols, kSampleLines) {}
   // A start of at most `start_groups` groups in `start_lines` lines: tests
@@ -31,24 +32,15 @@ class HomofonTextReader final : public CipherReader {
   HomofonTextReader& operator=(const HomofonTextReader&) = delete;
 
   void BeginInput() override;
-  bool Feed(std::string_view piece) override;
-  bool EndInput() override;
   CipherReading Finish() override;
 
  private:
   friend class GroupStream;
   void Group(const std::array<char32_t, 3>& group, std::uint64_t line);
   void LineEnd();
-  void Stop(ReadFault fault, std::uint64_t line, std::uint64_t count = 0);
-  // After the stream took a piece or ended (`stream_sound`: it found no
-  // fault): whether the reading goes on.
-  bool Settle(bool stream_sound);
+  void HaltStream() override;
 
-  CipherReading reading_;
-  std::unique_ptr<GroupStream> stream_;
   std::unordered_map<std::uint64_t, std::uint32_t> numbers_;
-  std::size_t inputs_begun_ = 0;
-  KeptSample sample_;
 };
 
 }  // namespace homofon::attack

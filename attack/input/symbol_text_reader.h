@@ -10,6 +10,7 @@
 
 #include "attack/input/cipher.h"
 #include "attack/input/kept_sample.h"
+#include "attack/input/streamed_reader.h"
 #include "attack/input/symbol_form.h"
 
 namespace homofon::attack {
@@ -28,7 +29,7 @@ class SymbolIndex;
 // each character other than white space is a symbol, with kWords each run of
 // characters between white space and line ends. White space and line ends
 // are layout: the symbols of all inputs read as one text.
-class SymbolTextReader final : public CipherReader {
+class SymbolTextReader final : public StreamedReader {
  public:
   explicit SymbolTextReader(SymbolForm form) : SymbolTextReader(form, kSampleSymbols) {}
   // A start of at most `start_symbols` symbols: tests look at the pieces
@@ -39,22 +40,17 @@ class SymbolTextReader final : public CipherReader {
   SymbolTextReader& operator=(const SymbolTextReader&) = delete;
 
   void BeginInput() override;
-  bool Feed(std::string_view piece) override;
-  bool EndInput() override;
   CipherReading Finish() override;
 
  private:
   friend class ReaderStream;
   void Symbol(std::string_view bytes, std::uint64_t line);
-  void Stop(ReadFault fault, std::uint64_t line, std::uint64_t byte_offset);
-  bool Settle(bool stream_sound);
+  // A token too long, or bytes that are not UTF-8.
+  void StreamFault(const TextStream& stream) override;
+  void HaltStream() override;
 
   SymbolForm form_;
-  CipherReading reading_;
-  std::unique_ptr<ReaderStream> stream_;
   std::unique_ptr<SymbolIndex> index_;
-  std::size_t inputs_begun_ = 0;
-  KeptSample sample_;
 };
 
 }  // namespace homofon::attack
