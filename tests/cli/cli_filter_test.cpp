@@ -31,6 +31,7 @@ extern char** environ;
 #include "core/key/key.h"
 #include "core/platform/filter_files.h"
 #include "core/text/utf8_path.h"
+#include "tests/cli/another_user.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_key.h"
@@ -290,20 +291,21 @@ TEST_F(CliFilterTest, OutThatMayNotBeWrittenIsRefused) {
   fs::permissions(read_only, fs::perms::owner_read | fs::perms::group_read);
   // Root may write anything; the program then runs as nobody, in a directory
   // that nobody owns.
-  std::vector<std::string> args = {"encode",          "--key", Key(),
-                                   PathToUtf8(input), "-o",    PathToUtf8(read_only)};
-  fs::path program = CliPath();
+  const std::vector<std::string> args = {"encode",          "--key", Key(),
+                                         PathToUtf8(input), "-o",    PathToUtf8(read_only)};
+  CliRun refused;
   if (::geteuid() == 0) {
-    constexpr uid_t kNobody = 65534;
+    if (WhyNoOtherUser()) GTEST_SKIP() << *WhyNoOtherUser();
     for (const fs::path& path : {work_.Path(), read_only, input, key_dir_.Path(),
                                  key_dir_ / kAlphabetLibraryName, key_dir_ / kCodeLibraryName}) {
       ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
     }
-    args.insert(args.begin(),
-                {"--reuid=65534", "--regid=65534", "--clear-groups", PathToUtf8(CliPath())});
-    program = "/usr/bin/setpriv";
+    // The build's own folder may be one that nobody may not enter.
+    const ProgramForAnyUser program;
+    refused = RunAsNobody(program.Program(), args);
+  } else {
+    refused = RunCli(args);
   }
-  const CliRun refused = RunProgram(program, args);
   EXPECT_EQ(refused.exit_status, 1) << refused.err;
   EXPECT_EQ(refused.err,
             "homofon-cli: cannot write " + PathToUtf8(read_only) + ": Permission denied\n");
