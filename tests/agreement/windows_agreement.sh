@@ -28,8 +28,23 @@ fail() {
   failures=$((failures + 1))
 }
 # Runs the Windows program; paths given to it are named from drive Z:, which
-# wine maps to the host's root.
-windows() { "$wine_run" "$windows_cli" "$@"; }
+# wine maps to the host's root. Now and then wine loses a program at its
+# start, which then ran nothing and says only "wine client error:..."; such a
+# run is made once more (as the Windows suite runs such a test again), and
+# what it says then stands.
+windows() {
+  local status attempt
+  for attempt in 1 2; do
+    status=0
+    "$wine_run" "$windows_cli" "$@" 2>"$work/wine.err" || status=$?
+    if ((attempt == 1 && status != 0)) && grep -q '^wine client error' "$work/wine.err"; then
+      echo "wine lost homofon-cli.exe $1 at its start ($(head -n 1 "$work/wine.err")); once more" >&2
+      continue
+    fi
+    cat "$work/wine.err" >&2
+    return "$status"
+  done
+}
 same() {  # same LABEL FILE1 FILE2
   if cmp -s "$2" "$3"; then echo "ok: $1"; else fail "$1 ($2 and $3 differ)"; fi
 }
