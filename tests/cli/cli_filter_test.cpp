@@ -357,12 +357,13 @@ TEST_F(CliFilterTest, AnInterruptRemovesTheNewFileBesideOut) {
     ASSERT_EQ(posix_spawn(&pid, cli.c_str(), nullptr, &attributes, argv.data(), environ), 0);
     posix_spawnattr_destroy(&attributes);
     // Some input, and the writer kept open: the command waits for more with
-    // its new file made.
+    // its new file made (on Linux one without a name, and so not listed).
     const int writer = ::open(fifo.c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::write(writer, "abc\n", 4), 4);
-    for (int wait = 0; wait < 500 && Names(directory.Path()).size() < 3; ++wait) ::usleep(10000);
-    EXPECT_EQ(Names(directory.Path()).size(), 3u);
+    const auto new_file_made = [&] { return HoldsFileIn(pid, directory.Path(), {"input"}); };
+    for (int wait = 0; wait < 500 && !new_file_made(); ++wait) ::usleep(10000);
+    EXPECT_TRUE(new_file_made());
     ::kill(pid, signal_number);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

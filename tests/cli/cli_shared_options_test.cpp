@@ -5,8 +5,11 @@
 // owner alone.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/command_options.h"
@@ -252,6 +255,35 @@ TEST(CliSharedOptionsTest, ShowOWritesTheKeyTextForItsOwnerAlone) {
   ASSERT_EQ(RunCli({"encode", "--key", key, "-o", PathToUtf8(existing)}, "abc\n").exit_status, 0);
   EXPECT_EQ(fs::status(existing).permissions() & fs::perms::all, fs::perms::all);
 #endif
+}
+
+// -o OUT of a command killed outright in its middle (kill -9, the
+// out-of-memory killer, TerminateProcess), with no chance to clean up: OUT is
+// as it was, and nothing is left beside it. Every command that writes -o
+// makes its new file before it reads its input.
+TEST(CliSharedOptionsTest, AWriterKilledOutrightLeavesOutAsItWasAndNothingBesideIt) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"encode", "--quiet"},
+      {"decode"},
+      {"attack", "--effort", "quick"},
+      {"attack", "--symbols", "chars", "--effort", "quick"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command.back());
+    const TemporaryDirectory work;
+    const fs::path out = work / "out.txt";
+    WriteBytes(out, "before\n");
+    std::vector<std::string> args = command;
+    args.insert(args.end(), {"-o", PathToUtf8(out)});
+    RunningCli writer(args);
+    for (int wait = 0; wait < 1000 && !writer.MadeNewFileIn(work.Path()); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(writer.MadeNewFileIn(work.Path()));
+    writer.KillOutright();
+    EXPECT_EQ(DirectoryFiles(work.Path()),
+              (std::map<std::string, std::string>{{"out.txt", "before\n"}}));
+  }
 }
 
 #ifndef _WIN32
