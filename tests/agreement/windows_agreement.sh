@@ -159,6 +159,27 @@ for form in chars words; do
   same "attack --symbols $form --mapping" "$work/free-mapping.$form.linux" "$work/free-mapping.$form.windows"
 done
 
+# -o through a symbolic link: each writes the file that the link leads to,
+# and the link stays a link (wine shows a host's link to a Windows program as
+# the file it leads to).
+for maker in linux windows; do
+  links=$work/links-$maker
+  mkdir "$links"
+  printf 'old\n' > "$links/real.txt"
+  ln -s real.txt "$links/link"
+  if [[ $maker == linux ]]; then
+    "$linux_cli" encode --quiet -o "$links/link" < "$work/text"
+  else
+    windows encode --quiet -o "Z:$links/link" < "$work/text"
+  fi
+  if [[ -L $links/link && $(readlink "$links/link") == real.txt ]] &&
+    [[ "$(shape "$links/real.txt")" == "$(shape "$work/the-default-key.linux-enc")" ]]; then
+    echo "ok: $maker's encode -o LINK wrote the file it leads to and kept the link"
+  else
+    fail "$maker's encode -o LINK: $(ls -l "$links" | tail -n +2 | tr '\n' ';')"
+  fi
+done
+
 # The same exit statuses for the same refusals.
 for args in "check --key /nonexistent" "encode --bogus" "keygen --key /nonexistent/k --code-chars 01" \
   "attack --effort fast" "attack /nonexistent.enc" "attack --symbols chars --plain digits" \

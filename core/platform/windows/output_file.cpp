@@ -73,14 +73,13 @@ Kind KindOf(const std::filesystem::path& target) {
                                                              : Kind::kFileOrNothing;
 }
 
-// The file that `named` leads to when it is a symbolic link (a reparse
-// point), so that the link stays and the file it names is replaced; `named`
-// itself otherwise, or when the link leads nowhere.
+// The file that `named` leads to when it is a symbolic link, so that the link
+// stays and the file it names is replaced, as on Linux; `named` itself
+// otherwise, or when the link leads nowhere. The system's final path of the
+// file opened by the name tells, not the name's attributes: under wine a
+// host's symbolic link shows no reparse point, but opens as the file it leads
+// to.
 std::filesystem::path LinkDestination(const std::filesystem::path& named) {
-  const DWORD attributes = ::GetFileAttributesW(named.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    return named;
-  }
   const HANDLE handle =
       ::CreateFileW(named.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
