@@ -95,7 +95,7 @@ class ReplacementFile {
   int Descriptor() const { return fd_; }
   // Whether OUT itself is written (a device, a pipe, a standard stream), so
   // that what went there stays there whatever follows.
-  bool WritesInPlace() const { return temporary_.empty(); }
+  bool WritesInPlace() const { return !replaces_; }
   // Makes the written bytes OUT, with the permissions that Create was asked
   // for; on failure (kOutput, the reason alone) OUT is
   // as it was. Written directly, OUT is only closed.
