@@ -22,6 +22,7 @@ class SymbolIndex {
   // which it looks into where they stand: they must outlive it, and it
   // takes no more (Add is for an index of its own).
   explicit SymbolIndex(const std::vector<std::string>& symbols);
+  explicit SymbolIndex(std::vector<std::string>&& symbols) = delete;
 
   // The number of `symbol`, and whether it is new (numbered next).
   std::pair<std::uint32_t, bool> Add(std::string_view symbol);

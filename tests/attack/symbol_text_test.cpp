@@ -191,7 +191,9 @@ TEST(SymbolIndexTest, NumbersSymbolsOnceAndFindsThemAfterGrowing) {
   EXPECT_EQ(index.Find("5000"), std::nullopt);
   EXPECT_EQ(index.Find(""), std::nullopt);
   EXPECT_EQ(index.Size(), 5000u);
-  const SymbolIndex rebuilt(index.TakeSymbols());
+  // An index over symbols of its own looks into them where they stand.
+  const std::vector<std::string> symbols = index.TakeSymbols();
+  const SymbolIndex rebuilt(symbols);
   EXPECT_EQ(rebuilt.Find("1234"), std::uint32_t{1234});
   EXPECT_EQ(SymbolIndex().Find("1"), std::nullopt);
 }

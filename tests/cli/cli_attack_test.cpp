@@ -287,7 +287,10 @@ TEST(CliAttackRefusalTest, InputNoKeyCouldHaveMadeAndBadOptions) {
       {{"no-such-file.enc"}, "", 2, "cannot read no-such-file.enc"},
       // --fix CODE=SYMBOL: three characters, '=', a symbol of the alphabet.
       {{"--fix", "123"}, "123456\n", 2, "--fix: '123' is not CODE=SYMBOL"},
+#if !defined(_WIN32)
+      // Windows takes arguments as UTF-16, which no invalid UTF-8 reaches.
       {{"--fix", "12\xff=a"}, "123456\n", 2, "--fix: not valid UTF-8"},
+#endif
       {{"--fix", "12=a"}, "123456\n", 2, "--fix: '12=a' is not CODE=SYMBOL"},
       {{"--fix", "123="}, "123456\n", 2, "--fix: '123=' is not CODE=SYMBOL"},
       {{"--fix", "xyz=a"}, "123456\n", 2, "--fix xyz=a: the text holds no code 'xyz'"},

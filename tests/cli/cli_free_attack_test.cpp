@@ -316,7 +316,10 @@ TEST(CliFreeAttackTest, BadInputAndOptionsAreRefusedWithTheirPlace) {
       {{"--symbols", "words", "--fix", "=E"}, "7 8\n", "'=E' is not SYMBOL=LETTER"},
       {{"--symbols", "words", "--fix", "7="}, "7 8\n", "'7=' is not SYMBOL=LETTER"},
       {{"--symbols", "words", "--fix", "7=EE"}, "7 8\n", "'7=EE' names no letter of the language"},
+#if !defined(_WIN32)
+      // Windows takes arguments as UTF-16, which no invalid UTF-8 reaches.
       {{"--symbols", "words", "--fix", "7\xff=E"}, "7 8\n", "--fix: not valid UTF-8"},
+#endif
       {{"--symbols", "words", "--fix", "7=1"}, "7 8\n", "'7=1' names no letter of the language"},
       {{"--symbols", "words", "--fix", "7=space"},
        "7 8\n",
