@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -11,7 +12,8 @@
 #include "attack/metropolis.h"
 
 // What the annealing of every key shape shares: its schedule, its looks at
-// the clock, where a run moves its crib, and how often a text repeats.
+// the clock, the order its crib's places are tried in, and how often a text
+// repeats.
 namespace homofon::attack {
 
 // How often a window stands in the text on average, rounded, from each
@@ -54,45 +56,51 @@ inline bool TimeToEnd(std::uint64_t move, std::atomic<std::uint64_t>* moves_done
   return deadline && std::chrono::steady_clock::now() >= *deadline;
 }
 
-// Whether move `move` of `moves` moves the crib, and if so moves it, kept as
-// an annealing move is kept at `temperature`: at half and three quarters of
-// the run to the place the reading fits best (drawn at random, the crib's
-// true place is one of thousands where a short crib fits in a long text;
-// the reading by now tells which fits it best), and now and then to a place
-// drawn at random.
-template <class Run, class Placement>
-bool MovedCrib(Run& run, const std::vector<Placement>& placements, std::uint64_t move,
-               std::uint64_t moves, std::int64_t temperature, Generator& generator) {
-  if (placements.size() <= 1) return false;
-  if (move == moves / 2 || move == moves / 4 * 3) {
-    run.MoveCrib(run.BestPlacement(), temperature, generator.Below(kUniformSteps));
-    return true;
+// How many of the crib's symbols `read_as` (by cipher symbol) reads as the
+// crib at `placement`: the places a reading without the crib fits it best
+// are tried first.
+template <class Placement, class Reading>
+std::size_t CribMatches(const Placement& placement, const std::vector<int>& crib,
+                        const Reading& read_as) {
+  std::size_t matches = 0;
+  for (std::size_t i = 0; i < crib.size(); ++i) {
+    const std::size_t symbol = placement[i];
+    matches += symbol < read_as.size() && static_cast<int>(read_as[symbol]) == crib[i];
   }
-  if (generator.Below(1024) != 0) return false;
-  const std::uint32_t u = generator.Below(kUniformSteps);
-  run.MoveCrib(placements[generator.Below(static_cast<std::uint32_t>(placements.size()))],
-               temperature, u);
-  return true;
+  return matches;
 }
 
-// The placement whose symbols `read_as` (by cipher symbol) reads most as the
-// crib; the first of equals.
-template <class Placement, class Reading>
-const Placement& BestPlacement(const std::vector<Placement>& placements,
-                               const std::vector<int>& crib, const Reading& read_as) {
-  const Placement* best = &placements.front();
-  std::size_t best_matches = 0;
-  for (const Placement& placement : placements) {
-    std::size_t matches = 0;
-    for (std::size_t i = 0; i < crib.size(); ++i) {
-      matches += static_cast<int>(read_as[placement[i]]) == crib[i];
-    }
-    if (matches > best_matches) {
-      best = &placement;
-      best_matches = matches;
-    }
+// The crib's places in the order they are tried: with `order`, a reading,
+// those it reads most as the crib first, the text's order among equals.
+// Each place of `places` goes with its placement.
+template <class Placement>
+void OrderPlacements(std::vector<Placement>& placements, std::vector<std::uint64_t>& places,
+                     const std::vector<int>& crib, const std::vector<int>& order) {
+  if (order.empty()) return;
+  std::vector<std::size_t> rank(placements.size());
+  std::vector<std::size_t> matches(placements.size());
+  for (std::size_t p = 0; p < placements.size(); ++p) {
+    rank[p] = p;
+    matches[p] = CribMatches(placements[p], crib, order);
   }
-  return *best;
+  std::stable_sort(rank.begin(), rank.end(),
+                   [&](std::size_t a, std::size_t b) { return matches[a] > matches[b]; });
+  std::vector<Placement> sorted;
+  std::vector<std::uint64_t> sorted_places;
+  for (const std::size_t p : rank) {
+    sorted.push_back(std::move(placements[p]));
+    sorted_places.push_back(places[p]);
+  }
+  placements = std::move(sorted);
+  places = std::move(sorted_places);
+}
+
+// The place of the text (from 0, line ends aside) where stretch `k` of
+// `starts` begins; kUnknownPlace for a piece whose place was not kept.
+inline constexpr std::uint64_t kUnknownPlace = UINT64_MAX;
+inline std::uint64_t StretchStart(const std::vector<std::uint64_t>& starts, std::size_t k) {
+  if (k < starts.size()) return starts[k];
+  return k == 0 ? 0 : kUnknownPlace;
 }
 
 }  // namespace homofon::attack

@@ -38,14 +38,51 @@ std::vector<int> FrequencyRankStart(const Cipher& cipher, const ScoringModel& mo
   return symbol_of_code;
 }
 
-// Calls `line` with each line of the sample (its codes), in order.
+// The start of every run from a key: each of the text's codes that `key`
+// names on its symbol, three at most on one, and the others as
+// FrequencyRankStart deals them, by falling count onto the symbols by
+// falling frequency that have places left.
+std::vector<int> KeyStart(const Cipher& cipher, const ScoringModel& model,
+                          const std::vector<int>& key) {
+  std::vector<int> symbol_of_code(kCodeCount, -1);
+  std::array<int, kSymbolRows> taken{};
+  for (std::size_t code = 0; code < cipher.symbols.size() && code < key.size(); ++code) {
+    const int symbol = key[code];
+    if (symbol < 0 || symbol >= kSymbolRows || taken[symbol] == kCodeColumns) continue;
+    symbol_of_code[code] = symbol;
+    ++taken[symbol];
+  }
+  std::vector<int> symbols(kSymbolRows);
+  std::iota(symbols.begin(), symbols.end(), 0);
+  std::stable_sort(symbols.begin(), symbols.end(),
+                   [&](int a, int b) { return model.Frequencies()[a] > model.Frequencies()[b]; });
+  std::vector<int> codes(kCodeCount);
+  std::iota(codes.begin(), codes.end(), 0);
+  std::stable_sort(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(cipher.symbols.size()),
+                   [&](int a, int b) { return cipher.counts[a] > cipher.counts[b]; });
+  std::size_t next = 0;
+  for (const int code : codes) {
+    if (symbol_of_code[code] >= 0) continue;
+    while (taken[symbols[next]] == kCodeColumns) ++next;
+    symbol_of_code[code] = symbols[next];
+    ++taken[symbols[next]];
+  }
+  return symbol_of_code;
+}
+
+// Calls `line` with each line of the sample (its codes) and the place of
+// the text where it begins (kUnknownPlace in a piece whose place was not
+// kept), in order.
 template <typename Take>
 void ForEachLine(const Cipher& cipher, Take line) {
   std::vector<std::uint16_t> codes;
-  for (const std::vector<std::uint32_t>& stretch : cipher.stretches) {
-    for (const std::uint32_t symbol : stretch) {
+  for (std::size_t k = 0; k < cipher.stretches.size(); ++k) {
+    const std::uint64_t first = StretchStart(cipher.starts, k);
+    std::uint64_t place = first;
+    for (const std::uint32_t symbol : cipher.stretches[k]) {
       if (symbol == kLineBreak) {
-        line(codes);
+        line(codes, place);
+        if (first != kUnknownPlace) place += codes.size();
         codes.clear();
       } else {
         codes.push_back(static_cast<std::uint16_t>(symbol));
@@ -56,10 +93,13 @@ void ForEachLine(const Cipher& cipher, Take line) {
 
 // Where a crib may stand, anywhere in the sample: a run of groups within one
 // line whose codes can be read as the crib, a code never as two symbols and
-// a symbol never from more than three codes. Places with the same codes are
-// one placement.
+// a symbol never from more than three codes; with `at`, only at that place
+// of the text. Places with the same codes are one placement; `places` gets
+// where each first stands.
 std::vector<ExactHomophones::Placement> CribPlacements(const Cipher& cipher,
-                                                       const std::vector<int>& crib) {
+                                                       const std::vector<int>& crib,
+                                                       std::optional<std::uint64_t> at,
+                                                       std::vector<std::uint64_t>& places) {
   using Placement = ExactHomophones::Placement;
   std::vector<Placement> placements;
   if (crib.empty()) return placements;
@@ -71,8 +111,10 @@ std::vector<ExactHomophones::Placement> CribPlacements(const Cipher& cipher,
   std::array<int, kSymbolRows> codes_of{};
   std::uint32_t attempt = 0;
   bool full = false;
-  ForEachLine(cipher, [&](const std::vector<std::uint16_t>& line) {
+  ForEachLine(cipher, [&](const std::vector<std::uint16_t>& line, std::uint64_t first) {
     for (std::size_t start = 0; !full && start + crib.size() <= line.size(); ++start) {
+      const std::uint64_t place = first == kUnknownPlace ? kUnknownPlace : first + start;
+      if (at && place != *at) continue;
       ++attempt;
       bool fits = true;
       for (std::size_t i = 0; i < crib.size() && fits; ++i) {
@@ -95,6 +137,7 @@ std::vector<ExactHomophones::Placement> CribPlacements(const Cipher& cipher,
                           line.begin() + static_cast<std::ptrdiff_t>(start + crib.size()));
       if (!seen.insert(placement).second) continue;
       placements.push_back(std::move(placement));
+      places.push_back(place);
       full = placements.size() == kMaxCribPlacements;
     }
   });
@@ -166,8 +209,10 @@ ExactHomophones::ExactHomophones(const Cipher& cipher, const ScoringModel& model
       model_(model),
       settings_(settings),
       layout_(MakeLayout(cipher, kSearchedGroups)),
-      start_(FrequencyRankStart(cipher, model)),
-      placements_(CribPlacements(cipher, settings.crib)) {
+      start_(settings.start.empty() ? FrequencyRankStart(cipher, model)
+                                    : KeyStart(cipher, model, settings.start)),
+      placements_(CribPlacements(cipher, settings.crib, settings.crib_at, placement_places_)) {
+  OrderPlacements(placements_, placement_places_, settings.crib, settings.crib_order);
   crib_placed_ = settings.crib.empty() || !placements_.empty();
   if (crib_placed_) crib_ = settings.crib;
 }
@@ -334,7 +379,6 @@ std::uint64_t ExactHomophones::Run::Anneal(
     std::uint64_t moves, std::uint32_t temperature, Generator& generator,
     std::optional<std::chrono::steady_clock::time_point> deadline, const std::atomic<bool>& stop,
     std::atomic<std::uint64_t>* moves_done, std::uint64_t progress_per_check, bool steady) {
-  const std::vector<Placement>& placements = shape_.placements_;
   const std::uint32_t observed = static_cast<std::uint32_t>(layout_.observed);
   const std::int64_t high = static_cast<std::int64_t>(temperature) * kDeltaUnitsPerCost *
                             kTemperatureSteps * static_cast<std::int64_t>(layout_.repeats);
@@ -342,7 +386,6 @@ std::uint64_t ExactHomophones::Run::Anneal(
   for (std::uint64_t i = 0; i < moves; ++i) {
     if (TimeToEnd(i, moves_done, progress_per_check, stop, deadline)) return i;
     const std::int64_t now = schedule.At(i);
-    if (MovedCrib(*this, placements, i, moves, now, generator)) continue;
     const std::uint16_t a = static_cast<std::uint16_t>(generator.Below(observed));
     std::uint32_t target = generator.Below(kSymbolRows - 1);
     if (target >= static_cast<std::uint32_t>(symbol_of_code_[a])) ++target;
@@ -359,10 +402,6 @@ std::uint64_t ExactHomophones::Run::Anneal(
     }
   }
   return moves;
-}
-
-void ExactHomophones::Run::SettleCrib() {
-  if (shape_.placements_.size() > 1) MoveCrib(BestPlacement(), 0, 0);
 }
 
 void ExactHomophones::Run::Polish(const std::vector<bool>* only) {
@@ -452,28 +491,6 @@ std::int64_t ExactHomophones::Run::SwapAndScore(std::uint16_t a, std::uint16_t b
   std::int64_t after = 0;
   for (const std::uint32_t window : touched_) after += WindowCost(window);
   return after - before;
-}
-
-const ExactHomophones::Placement& ExactHomophones::Run::BestPlacement() const {
-  return attack::BestPlacement(shape_.placements_, shape_.crib_, symbol_of_code_);
-}
-
-// Moves the crib to `codes`, kept as an annealing move is kept.
-void ExactHomophones::Run::MoveCrib(const Placement& codes, std::int64_t temperature,
-                                    std::uint32_t u) {
-  const std::vector<int> symbols = symbol_of_code_;
-  const auto slots = slot_of_code_;
-  const auto codes_of_symbol = codes_of_symbol_;
-  const auto pinned = pinned_;
-  const std::uint64_t cost = cost_;
-  PlaceCribOn(codes);
-  const std::int64_t delta = static_cast<std::int64_t>(cost_) - static_cast<std::int64_t>(cost);
-  if (metropolis_.Accepts(delta, temperature, u)) return;
-  symbol_of_code_ = symbols;
-  slot_of_code_ = slots;
-  codes_of_symbol_ = codes_of_symbol;
-  pinned_ = pinned;
-  Rewrite();
 }
 
 }  // namespace homofon::attack

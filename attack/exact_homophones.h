@@ -67,6 +67,9 @@ class ExactHomophones {
   SearchEffort EffortFor(EffortLevel level) const;
   const Layout& Searched() const { return layout_; }
   const std::vector<Placement>& Placements() const { return placements_; }
+  // The place of the text (from 0, line ends aside) where placement `number`
+  // first stands; kUnknownPlace in a piece whose place was not kept.
+  std::uint64_t PlaceOf(std::size_t number) const { return placement_places_[number]; }
   bool CribPlaced() const { return crib_placed_; }
   bool HasCoarse() const { return false; }
   // Whether no reading could be told from another: too few different
@@ -80,7 +83,8 @@ class ExactHomophones {
 
   class Run;
   // Run `number` from its start: codes by falling count on the symbols by
-  // falling frequency, the held codes moved onto their symbols.
+  // falling frequency (or those of the settings' start where it names
+  // them), the held codes moved onto their symbols.
   Run Start(unsigned number, Generator& generator) const;
   // A reading of a replica exchange's, from a random start: the codes dealt
   // out three to a symbol at random, the held codes on their symbols.
@@ -99,6 +103,7 @@ class ExactHomophones {
   const SearchSettings& settings_;
   Layout layout_;
   std::vector<int> start_;  // by code, 0 to 281: the symbol every run starts on
+  std::vector<std::uint64_t> placement_places_;  // by placement
   std::vector<Placement> placements_;
   bool crib_placed_ = true;
   std::vector<int> crib_;  // the crib, or nothing when it fits nowhere
@@ -134,19 +139,10 @@ class ExactHomophones::Run {
                        std::optional<std::chrono::steady_clock::time_point> deadline,
                        const std::atomic<bool>& stop, std::atomic<std::uint64_t>* moves_done,
                        std::uint64_t progress_per_check, bool steady = false);
-  // Moves the crib to the place that the reading so far fits best, if that
-  // costs no more.
-  void SettleCrib();
   // Takes every single move that lowers the cost, in a fixed order, until
   // none does. With `only`, just the codes it marks move, and only into the
   // places of others it marks.
   void Polish(const std::vector<bool>* only = nullptr);
-
-  // The placement whose symbols the reading reads most as the crib, the
-  // first of equals; the crib moved to `codes`, kept as an annealing move is
-  // kept (see MovedCrib).
-  const Placement& BestPlacement() const;
-  void MoveCrib(const Placement& codes, std::int64_t temperature, std::uint32_t u);
 
  private:
   void PlaceCribOn(const Placement& codes);

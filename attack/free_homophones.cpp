@@ -18,17 +18,24 @@ constexpr std::size_t kMaxCribPlacements = 65536;
 
 // Where the crib may stand in the kept text: a run of symbols that can be
 // read as it, a symbol never as two letters, and none against a symbol held
-// on another letter. Places with the same symbols are one placement.
+// on another letter; with `at`, only at that place of the text. Places with
+// the same symbols are one placement; `places` gets where each first stands.
 std::vector<FreeHomophones::Placement> CribPlacements(const Cipher& cipher,
                                                       const std::vector<int>& crib,
-                                                      const std::vector<int>& held) {
+                                                      const std::vector<int>& held,
+                                                      std::optional<std::uint64_t> at,
+                                                      std::vector<std::uint64_t>& places) {
   using Placement = FreeHomophones::Placement;
   std::vector<Placement> placements;
   if (crib.empty()) return placements;
   std::set<Placement> seen;
   std::unordered_map<std::uint32_t, int> letter_of;
-  for (const std::vector<std::uint32_t>& stretch : cipher.stretches) {
+  for (std::size_t k = 0; k < cipher.stretches.size(); ++k) {
+    const std::vector<std::uint32_t>& stretch = cipher.stretches[k];
+    const std::uint64_t first = StretchStart(cipher.starts, k);
     for (std::size_t start = 0; start + crib.size() <= stretch.size(); ++start) {
+      const std::uint64_t place = first == kUnknownPlace ? kUnknownPlace : first + start;
+      if (at && place != *at) continue;
       letter_of.clear();
       bool fits = true;
       for (std::size_t i = 0; i < crib.size() && fits; ++i) {
@@ -42,6 +49,7 @@ std::vector<FreeHomophones::Placement> CribPlacements(const Cipher& cipher,
                           stretch.begin() + static_cast<std::ptrdiff_t>(start + crib.size()));
       if (!seen.insert(placement).second) continue;
       placements.push_back(std::move(placement));
+      places.push_back(place);
       if (placements.size() == kMaxCribPlacements) return placements;
     }
   }
@@ -126,12 +134,23 @@ FreeHomophones::FreeHomophones(const Cipher& cipher, const LetterModel& model,
       layout_(MakeLayout(cipher, FreeSearchedSymbols(cipher), nullptr, SIZE_MAX)),
       price_(cipher.symbols.size()),
       held_(cipher.symbols.size(), -1),
-      held_mark_(cipher.symbols.size(), false) {
+      held_mark_(cipher.symbols.size(), false),
+      open_letters_(static_cast<std::uint32_t>(
+          model.LetterCount() -
+          (settings.space_held && model.plain == PlainForm::kLettersAndSpace ? 1 : 0))) {
   for (const auto& [symbol, letter] : settings.fixed) held_[symbol] = letter;
   for (std::size_t s = 0; s < held_.size(); ++s) held_mark_[s] = held_[s] >= 0;
-  placements_ = CribPlacements(cipher, settings.crib, held_);
+  placements_ =
+      CribPlacements(cipher, settings.crib, held_, settings.crib_at, placement_places_);
+  OrderPlacements(placements_, placement_places_, settings.crib, settings.crib_order);
   crib_placed_ = settings.crib.empty() || !placements_.empty();
   if (crib_placed_) crib_ = settings.crib;
+  for (std::size_t s = 0; s < settings.start.size() && s < held_.size(); ++s) {
+    const int letter = settings.start[s];
+    if (letter < 0 || static_cast<std::uint32_t>(letter) >= open_letters_) continue;
+    start_.resize(held_.size(), -1);
+    start_[s] = letter;
+  }
 }
 
 SearchEffort FreeHomophones::EffortFor(EffortLevel level) const {
@@ -221,7 +240,7 @@ std::vector<int> FreeHomophones::Unsearched() const {
     // share of the language, compared in integers.
     std::size_t best = 0;
     std::int64_t best_gap = INT64_MIN;
-    for (std::size_t l = 0; l < given.size(); ++l) {
+    for (std::size_t l = 0; l < open_letters_; ++l) {
       const auto gap = static_cast<std::int64_t>(model_.counts[l] * given_total /
                                                  std::max<std::uint64_t>(model_total, 1)) -
                        static_cast<std::int64_t>(given[l]);
@@ -249,12 +268,17 @@ bool FreeHomophones::HasCoarse() const {
 std::vector<int> FreeHomophones::RandomStart(Generator& generator) const {
   std::vector<std::uint64_t> cumulative;
   std::uint64_t total = 0;
-  for (const std::uint64_t count : model_.counts) cumulative.push_back(total += count + 1);
+  for (std::uint32_t l = 0; l < open_letters_; ++l) {
+    cumulative.push_back(total += model_.counts[l] + 1);
+  }
   std::vector<int> letters(cipher_.symbols.size());
   for (int& letter : letters) {
     const std::uint64_t draw = generator.Next() % total;
     letter = static_cast<int>(std::upper_bound(cumulative.begin(), cumulative.end(), draw) -
                               cumulative.begin());
+  }
+  for (std::size_t s = 0; s < start_.size(); ++s) {
+    if (start_[s] >= 0) letters[s] = start_[s];
   }
   for (std::size_t s = 0; s < held_.size(); ++s) {
     if (held_[s] >= 0) letters[s] = held_[s];
@@ -291,6 +315,7 @@ FreeHomophones::Run::Run(const FreeHomophones& shape, const Layout& layout,
     : shape_(shape),
       layout_(layout),
       letter_count_(static_cast<std::uint32_t>(shape.model_.LetterCount())),
+      open_letters_(shape.open_letters_),
       letter_(letters.begin(), letters.end()),
       pinned_(std::move(pinned)),
       window_cost_(layout.windows.size()),
@@ -338,7 +363,6 @@ std::uint64_t FreeHomophones::Run::Anneal(
     std::optional<std::chrono::steady_clock::time_point> deadline, const std::atomic<bool>& stop,
     std::atomic<std::uint64_t>* moves_done, std::uint64_t progress_per_check, bool steady) {
   if (!CanMove()) return moves;
-  const std::vector<Placement>& placements = shape_.placements_;
   const std::uint32_t movable = static_cast<std::uint32_t>(movable_.size());
   const std::int64_t high = static_cast<std::int64_t>(temperature) * kDeltaUnitsPerCost *
                             kTemperatureSteps * layout_.repeats;
@@ -346,9 +370,8 @@ std::uint64_t FreeHomophones::Run::Anneal(
   for (std::uint64_t i = 0; i < moves; ++i) {
     if (TimeToEnd(i, moves_done, progress_per_check, stop, deadline)) return i;
     const std::int64_t now = schedule.At(i);
-    if (MovedCrib(*this, placements, i, moves, now, generator)) continue;
     const std::uint32_t symbol = movable_[generator.Below(movable)];
-    std::uint32_t letter = generator.Below(letter_count_ - 1);
+    std::uint32_t letter = generator.Below(open_letters_ - 1);
     if (letter >= letter_[symbol]) ++letter;
     const std::uint32_t u = generator.Below(kUniformSteps);
     const std::int64_t delta = TryMove(symbol, static_cast<std::uint8_t>(letter));
@@ -361,16 +384,12 @@ std::uint64_t FreeHomophones::Run::Anneal(
   return moves;
 }
 
-void FreeHomophones::Run::SettleCrib() {
-  if (shape_.placements_.size() > 1) MoveCrib(BestPlacement(), 0, 0);
-}
-
 void FreeHomophones::Run::Polish(const std::vector<bool>* only) {
   for (int pass = 0; pass < kPolishPasses; ++pass) {
     bool improved = false;
     for (const std::uint32_t symbol : movable_) {
       if (only && !(*only)[symbol]) continue;
-      for (std::uint32_t letter = 0; letter < letter_count_; ++letter) {
+      for (std::uint32_t letter = 0; letter < open_letters_; ++letter) {
         if (letter == letter_[symbol]) continue;
         const std::int64_t delta = TryMove(symbol, static_cast<std::uint8_t>(letter));
         if (delta < 0) {
@@ -455,25 +474,6 @@ void FreeHomophones::Run::Rewrite() {
   for (std::uint32_t l = 0; l < letter_count_; ++l) {
     cost_ += shape_.price_(places_[l], homophones_[l]);
   }
-}
-
-const FreeHomophones::Placement& FreeHomophones::Run::BestPlacement() const {
-  return attack::BestPlacement(shape_.placements_, shape_.crib_, letter_);
-}
-
-// Moves the crib to `symbols`, kept as an annealing move is kept.
-void FreeHomophones::Run::MoveCrib(const Placement& symbols, std::int64_t temperature,
-                                   std::uint32_t u) {
-  const std::vector<std::uint8_t> letters = letter_;
-  const std::vector<bool> pinned = pinned_;
-  const std::vector<std::uint32_t> movable = movable_;
-  const std::int64_t cost = cost_;
-  PlaceCribOn(symbols);
-  if (metropolis_.Accepts(cost_ - cost, temperature, u)) return;
-  letter_ = letters;
-  pinned_ = pinned;
-  movable_ = movable;
-  Rewrite();
 }
 
 }  // namespace homofon::attack

@@ -71,6 +71,9 @@ class FreeHomophones {
   SearchEffort EffortFor(EffortLevel level) const;
   const Layout& Searched() const { return layout_; }
   const std::vector<Placement>& Placements() const { return placements_; }
+  // The place of the text (from 0) where placement `number` first stands;
+  // kUnknownPlace in a piece whose place was not kept.
+  std::uint64_t PlaceOf(std::size_t number) const { return placement_places_[number]; }
   bool CribPlaced() const { return crib_placed_; }
   // Whether the model has a table of four letters to start runs on, whose
   // wide valleys lead a run from a random start towards the right one more
@@ -85,6 +88,9 @@ class FreeHomophones {
   // Symbols by falling count, each given the letter that is furthest below
   // its share of the language's so far; the held ones on theirs.
   std::vector<int> Unsearched() const;
+  // The letters a symbol that is not held may be read as: the first this
+  // many (all but the space, when only held symbols are read as it).
+  std::uint32_t OpenLetters() const { return open_letters_; }
 
   class Run;
   // Run `number` from a random start, the held symbols on their letters.
@@ -121,8 +127,11 @@ class FreeHomophones {
   std::vector<int> held_;         // by symbol: its letter, or -1
   std::vector<bool> held_mark_;   // by symbol: held
   std::vector<Placement> placements_;
+  std::vector<std::uint64_t> placement_places_;  // by placement
   bool crib_placed_ = true;
   std::vector<int> crib_;  // the crib, or nothing when it fits nowhere
+  std::uint32_t open_letters_;
+  std::vector<int> start_;  // by symbol: the letter every run starts it on, or -1
 };
 
 // One run: a reading and its cost, changed a move at a time.
@@ -152,21 +161,12 @@ class FreeHomophones::Run {
                        std::optional<std::chrono::steady_clock::time_point> deadline,
                        const std::atomic<bool>& stop, std::atomic<std::uint64_t>* moves_done,
                        std::uint64_t progress_per_check, bool steady = false);
-  // Moves the crib to the placement the reading fits best, if that costs no
-  // more.
-  void SettleCrib();
   // Takes every single move that lowers the cost, in a fixed order, until
   // none does. With `only`, just the symbols it marks move.
   void Polish(const std::vector<bool>* only = nullptr);
 
-  // The placement whose symbols the reading reads most as the crib, the
-  // first of equals; the crib moved to `symbols`, kept as an annealing move is
-  // kept (see MovedCrib).
-  const Placement& BestPlacement() const;
-  void MoveCrib(const Placement& symbols, std::int64_t temperature, std::uint32_t u);
-
  private:
-  bool CanMove() const { return !movable_.empty() && letter_count_ > 1; }
+  bool CanMove() const { return !movable_.empty() && open_letters_ > 1; }
   void PlaceCribOn(const Placement& symbols);
   std::uint32_t WindowIndex(std::uint32_t window) const;
   std::int64_t TryMove(std::uint32_t symbol, std::uint8_t letter);
@@ -178,6 +178,7 @@ class FreeHomophones::Run {
   const Layout& layout_;
   Metropolis metropolis_{kTemperatureSteps};
   const std::uint32_t letter_count_;
+  const std::uint32_t open_letters_;  // see FreeHomophones::OpenLetters
   std::vector<std::uint8_t> letter_;  // by symbol
   std::vector<bool> pinned_;          // by symbol: held where it is
   std::vector<std::uint32_t> movable_;

@@ -16,7 +16,8 @@ namespace homofon::attack {
 // yet be chosen or compared with the chosen one. Runs count in the order of
 // their numbers, so that a seed reads the same on any number of threads: the
 // search is decided once the first runs to have ended, from run 0 on without
-// a gap, include `agreeing` whole ones at the cheapest cost among them.
+// a gap, include `agreeing` whole ones at the cheapest cost among them, and
+// at least `fewest` runs (those that a crib's places are tried in).
 //
 // Memory stays bounded however many runs a time budget allows: the readings
 // of the two best runs counted so far, and of those ended beyond a run still
@@ -27,7 +28,8 @@ namespace homofon::attack {
 template <typename Result>
 class RunLedger {
  public:
-  explicit RunLedger(unsigned agreeing) : agreeing_(std::max(agreeing, 1u)) {}
+  explicit RunLedger(unsigned agreeing, unsigned fewest = 0)
+      : agreeing_(std::max(agreeing, 1u)), fewest_(fewest) {}
 
   // Takes a run that ended; true when that decided the search.
   bool Take(Result result) {
@@ -46,6 +48,9 @@ class RunLedger {
   }
 
   bool Decided() const { return decided_.has_value(); }
+  // The runs counted so far, from run 0 on without a gap: once decided, the
+  // runs the reading is chosen from.
+  unsigned Counted() const { return decided_.value_or(counted_); }
 
   struct Outcome {
     std::vector<Result> best;  // the chosen run, then the second best, if any
@@ -88,7 +93,7 @@ class RunLedger {
       at_best_ = 0;
     }
     if (summary.cost == best_cost_ && summary.whole) ++at_best_;
-    if (at_best_ >= agreeing_) decided_ = number + 1;
+    if (at_best_ >= agreeing_ && number + 1 >= fewest_) decided_ = number + 1;
     const auto found = pending_.find(number);
     if (found == pending_.end()) return;  // two counted runs beat it
     best_.push_back(std::move(found->second));
@@ -98,6 +103,7 @@ class RunLedger {
   }
 
   unsigned agreeing_;
+  unsigned fewest_;
   std::vector<std::optional<Summary>> ended_;  // by number
   unsigned counted_ = 0;                       // runs 0 to this have ended
   std::optional<unsigned> decided_;            // the runs the reading is chosen from

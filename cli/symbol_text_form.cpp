@@ -255,7 +255,7 @@ class SymbolTextForm final : public AttackForm {
     const auto reads_right = [&cipher, &settings, budget, this](const attack::LetterModel& other,
                                                                 bool with_crib) {
       attack::SearchSettings quick = settings;
-      quick.effort = {attack::EffortLevel::kQuick, budget};
+      quick.effort = {attack::EffortLevel::kQuick, budget, false};
       quick.moves_done = nullptr;
       const auto moved = [&](int letter) {
         return attack::LetterIndex(other, model_.letters[static_cast<std::size_t>(letter)]);

@@ -27,6 +27,11 @@ struct Cipher {
   // so that the search can read it too. Where the form keeps lines, each of
   // their lines ends in kLineBreak; otherwise the layout is gone.
   std::vector<std::vector<std::uint32_t>> stretches;
+  // Where each stretch begins in the whole text: the place of its first
+  // symbol, from 0, line ends aside. When it is shorter than `stretches`
+  // (a cipher made by hand), the first begins at 0 and the others at places
+  // unknown.
+  std::vector<std::uint64_t> starts;
 
   // Symbols in the sample, line breaks aside.
   std::size_t Sampled() const;

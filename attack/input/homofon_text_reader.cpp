@@ -72,6 +72,7 @@ void HomofonTextReader::HaltStream() { static_cast<GroupStream&>(*stream_).Stop(
 CipherReading HomofonTextReader::Finish() {
   if (!Faulted()) {
     reading_.cipher.stretches = sample_.Take();
+    reading_.cipher.starts = sample_.TakeStarts();
     if (reading_.cipher.symbols.empty()) reading_.fault = ReadFault::kNoSymbol;
   }
   return std::move(reading_);

@@ -24,9 +24,14 @@ CipherReading ReadWhole(CipherReader& reader, const std::vector<std::string_view
 }
 
 KeptSample::KeptSample(bool lines, std::size_t start_symbols, std::size_t start_lines)
-    : lines_(lines), start_symbols_(start_symbols), start_lines_(start_lines), stretches_(1) {}
+    : lines_(lines),
+      start_symbols_(start_symbols),
+      start_lines_(start_lines),
+      stretches_(1),
+      starts_(1, 0) {}
 
 void KeptSample::Symbol(std::uint32_t symbol) {
+  const std::uint64_t place = seen_++;
   if (symbol >= in_start_.size()) {
     in_start_.resize(symbol + 1, false);
     places_kept_.resize(symbol + 1, 0);
@@ -50,7 +55,10 @@ void KeptSample::Symbol(std::uint32_t symbol) {
       piece_symbols_ + piece_.size() + before_.size() + 1 + kContextSymbols <= kPieceSymbols;
   if (kept) ++places_kept_[symbol];
   if (after_left_ > 0 || kept) {
-    if (piece_.empty()) piece_ = before_;
+    if (piece_.empty()) {
+      piece_ = before_;
+      piece_start_ = place - before_.size();
+    }
     piece_.push_back(symbol);
     after_left_ = kept ? kContextSymbols : after_left_ - 1;
     if (after_left_ == 0) {
@@ -93,6 +101,7 @@ void KeptSample::EndPiece() {
   piece_symbols_ += piece_.size();
   if (lines_) piece_.push_back(kLineBreak);
   stretches_.push_back(std::move(piece_));
+  starts_.push_back(piece_start_);
   piece_.clear();
 }
 

@@ -41,6 +41,8 @@ class KeptSample {
   void InputEnd();
   // The stretches: the start, then the pieces.
   std::vector<std::vector<std::uint32_t>> Take();
+  // After Take: the place of the text where each stretch begins.
+  std::vector<std::uint64_t> TakeStarts() { return std::move(starts_); }
 
  private:
   void EndPiece();
@@ -49,6 +51,9 @@ class KeptSample {
   std::size_t start_symbols_;
   std::size_t start_lines_;
   std::vector<std::vector<std::uint32_t>> stretches_;  // the start first
+  std::vector<std::uint64_t> starts_;                  // by stretch: its first place
+  std::uint64_t seen_ = 0;                             // symbols read so far
+  std::uint64_t piece_start_ = 0;                      // the place of the piece's first
   std::vector<bool> in_start_;                         // by symbol: the start holds it
   std::vector<std::uint8_t> places_kept_;              // by symbol: places kept after it
   std::size_t sample_symbols_ = 0;                     // symbols of the start

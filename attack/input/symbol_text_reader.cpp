@@ -42,6 +42,7 @@ void SymbolTextReader::HaltStream() { static_cast<ReaderStream&>(*stream_).Stop(
 CipherReading SymbolTextReader::Finish() {
   if (!Faulted()) {
     reading_.cipher.stretches = sample_.Take();
+    reading_.cipher.starts = sample_.TakeStarts();
     if (index_->Size() == 0) reading_.fault = ReadFault::kNoSymbol;
   }
   reading_.cipher.symbols = index_->TakeSymbols();

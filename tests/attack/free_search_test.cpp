@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,13 +28,15 @@ LetterModel EnglishLetters() {
   return model.value_or(LetterModel{});
 }
 
-// The letters of a held-out passage, as many as `length`.
-std::vector<int> HeldOutLetters(const LetterModel& model, std::size_t length) {
+// The letters of a held-out passage, as many as `length`, from `at` (a
+// share of the text) on.
+std::vector<int> HeldOutLetters(const LetterModel& model, std::size_t length, double at = 1.0 / 3) {
   std::ifstream in(HOMOFON_HELD_OUT_DIR "/held-out-letters-en.txt", std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const Text text = DecodeUtf8(bytes).value_or(Text{});
   std::vector<int> letters;
-  for (std::size_t i = text.size() / 3; i < text.size() && letters.size() < length; ++i) {
+  const auto first = static_cast<std::size_t>(static_cast<double>(text.size()) * at);
+  for (std::size_t i = first; i < text.size() && letters.size() < length; ++i) {
     const int letter = LetterIndex(model, text[i]);
     if (letter >= 0) letters.push_back(letter);
   }
@@ -58,6 +61,45 @@ Cipher Encipher(const std::vector<int>& plain) {
       text.counts.push_back(0);
     }
     ++text.counts[number[symbol]];
+    stretch.push_back(static_cast<std::uint32_t>(number[symbol]));
+  }
+  text.total = stretch.size();
+  text.stretches.push_back(std::move(stretch));
+  return text;
+}
+
+// As ciphers written by hand are made: `symbols` symbols shared among the
+// letters in proportion to their counts (at least one each), each place one
+// of its letter's drawn at random.
+Cipher EncipherWith(const std::vector<int>& plain, std::size_t symbols, std::uint64_t seed) {
+  std::vector<std::size_t> count(26, 0);
+  for (const int letter : plain) ++count[static_cast<std::size_t>(letter)];
+  std::vector<std::size_t> homophones(26, 0);
+  std::size_t given = 0;
+  for (std::size_t l = 0; l < 26; ++l) given += homophones[l] = count[l] > 0 ? 1 : 0;
+  for (; given < symbols; ++given) {
+    std::size_t most = 0;
+    for (std::size_t l = 1; l < 26; ++l) {
+      if (count[l] * homophones[most] > count[most] * homophones[l]) most = l;
+    }
+    ++homophones[most];
+  }
+  std::vector<std::size_t> first(26, 0);
+  for (std::size_t l = 1; l < 26; ++l) first[l] = first[l - 1] + homophones[l - 1];
+  SeededRandom random(seed);
+  Cipher text;
+  std::vector<int> number(symbols, -1);
+  std::vector<std::uint32_t> stretch;
+  for (const int letter : plain) {
+    const auto l = static_cast<std::size_t>(letter);
+    const std::size_t symbol =
+        first[l] + random.Below(static_cast<std::uint32_t>(homophones[l]));
+    if (number[symbol] < 0) {
+      number[symbol] = static_cast<int>(text.symbols.size());
+      text.symbols.push_back(std::to_string(symbol));
+      text.counts.push_back(0);
+    }
+    ++text.counts[static_cast<std::size_t>(number[symbol])];
     stretch.push_back(static_cast<std::uint32_t>(number[symbol]));
   }
   text.total = stretch.size();
@@ -129,6 +171,43 @@ TEST(FreeSearchTest, AHeldSymbolKeepsItsLetterEvenAgainstTheText) {
   const auto held = Search(text, model, settings);
   ASSERT_TRUE(held);
   EXPECT_EQ(held->reading[most], 'Q' - 'A');
+}
+
+TEST(FreeSearchTest, ACribThatStandsTwiceReadsTheCipherAndSaysWhereItWent) {
+  // Short texts rich in symbols, where a crib placed where it does not
+  // stand sinks the reading: every place of eight letters fits a crib of
+  // eight, and the search must find one of the two where this one stands.
+  const LetterModel model = EnglishLetters();
+  int tried = 0;
+  for (const double at : {0.05, 0.2, 0.35, 0.5, 0.65, 0.8}) {
+    const std::vector<int> plain = HeldOutLetters(model, 352, at);
+    std::vector<int> crib;
+    std::vector<std::size_t> places;
+    for (std::size_t start = 0; start + 8 <= plain.size() && places.size() != 2; ++start) {
+      crib.assign(plain.begin() + static_cast<std::ptrdiff_t>(start),
+                  plain.begin() + static_cast<std::ptrdiff_t>(start + 8));
+      places.clear();
+      for (std::size_t p = 0; p + 8 <= plain.size(); ++p) {
+        if (std::equal(crib.begin(), crib.end(), plain.begin() + static_cast<std::ptrdiff_t>(p))) {
+          places.push_back(p);
+        }
+      }
+    }
+    if (places.size() != 2) continue;
+    ++tried;
+    SCOPED_TRACE("passage at " + std::to_string(at));
+    const Cipher text = EncipherWith(plain, 54, 7);
+    SearchSettings settings;
+    settings.threads = 2;
+    settings.crib = crib;
+    const auto cribbed = Search(text, model, settings);
+    ASSERT_TRUE(cribbed);
+    EXPECT_GE(ShareRight(text, plain, cribbed->reading), 0.95);
+    ASSERT_TRUE(cribbed->crib_at.has_value());
+    EXPECT_TRUE(*cribbed->crib_at == places[0] || *cribbed->crib_at == places[1])
+        << *cribbed->crib_at;
+  }
+  EXPECT_GE(tried, 3) << "too few passages hold a crib twice";
 }
 
 TEST(FreeSearchTest, AFailingThreadEndsTheSearchAsAnError) {
