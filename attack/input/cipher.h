@@ -40,9 +40,10 @@ struct Cipher {
 enum class ReadFault {
   kNone,
   kInvalidUtf8,     // input `input`, line `line`, byte `byte_offset` of the input
-  kMixedLengths,    // Homofon text: line `line` holds `count` characters, not groups of three
+  kMixedLengths,    // line `line` holds `count` characters (digits), not whole groups
   kTooManySymbols,  // line `line` holds the symbol past what the form's keys can have
   kSymbolTooLong,   // a token of more than kLongestSymbol bytes begins at `byte_offset`
+  kNotDigit,        // groups of digits: line `line` holds something else at `byte_offset`
   kNoSymbol,        // not one symbol in any input
 };
 

@@ -8,8 +8,8 @@ namespace homofon::attack {
 
 class ReaderStream final : public SymbolStream {
  public:
-  ReaderStream(SymbolForm form, SymbolTextReader& reader)
-      : SymbolStream(form, Discarding(), {}), reader_(reader) {}
+  ReaderStream(const SymbolSyntax& syntax, SymbolTextReader& reader)
+      : SymbolStream(syntax, Discarding(), {}), reader_(reader) {}
 
  private:
   void Symbol(std::string_view bytes, std::uint64_t line) override { reader_.Symbol(bytes, line); }
@@ -17,24 +17,34 @@ class ReaderStream final : public SymbolStream {
   SymbolTextReader& reader_;
 };
 
-SymbolTextReader::SymbolTextReader(SymbolForm form, std::size_t start_symbols)
+SymbolTextReader::SymbolTextReader(const SymbolSyntax& syntax, std::size_t start_symbols)
     : StreamedReader(KeptSample(false, start_symbols)),
-      form_(form),
+      syntax_(syntax),
       index_(std::make_unique<SymbolIndex>()) {}
 
 SymbolTextReader::~SymbolTextReader() = default;
 
-void SymbolTextReader::BeginInput() { Begin(std::make_unique<ReaderStream>(form_, *this)); }
+void SymbolTextReader::BeginInput() { Begin(std::make_unique<ReaderStream>(syntax_, *this)); }
 
 void SymbolTextReader::StreamFault(const TextStream& stream) {
   const auto& symbols = static_cast<const ReaderStream&>(stream);
-  if (!symbols.TooLong()) {
-    StreamedReader::StreamFault(stream);
-    return;
+  switch (symbols.Cut()) {
+    case CutFault::kNone:
+      StreamedReader::StreamFault(stream);
+      return;
+    case CutFault::kTooLong:
+      reading_.fault = ReadFault::kSymbolTooLong;
+      break;
+    case CutFault::kNotDigit:
+      reading_.fault = ReadFault::kNotDigit;
+      break;
+    case CutFault::kPartialGroup:
+      reading_.fault = ReadFault::kMixedLengths;
+      reading_.count = symbols.LineDigits();
+      break;
   }
-  reading_.fault = ReadFault::kSymbolTooLong;
-  reading_.line = symbols.TooLongAt().line;
-  reading_.byte_offset = symbols.TooLongAt().byte_offset;
+  reading_.line = symbols.CutAt().line;
+  reading_.byte_offset = symbols.CutAt().byte_offset;
 }
 
 void SymbolTextReader::HaltStream() { static_cast<ReaderStream&>(*stream_).Stop(); }

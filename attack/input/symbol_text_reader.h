@@ -25,16 +25,19 @@ inline constexpr std::size_t kLongestSymbol = 256;
 class ReaderStream;
 class SymbolIndex;
 
-// Reads a cipher of free homophones written as `form` says: with kChars
+// Reads a cipher of free homophones written as `syntax` says: with kChars
 // each character other than white space is a symbol, with kWords each run of
-// characters between white space and line ends. White space and line ends
-// are layout: the symbols of all inputs read as one text.
+// characters between white space, line ends and the separators, with kDigits
+// each group of digits. White space and line ends are layout, or with a
+// divided syntax stand between words: the symbols of all inputs read as one
+// text.
 class SymbolTextReader final : public StreamedReader {
  public:
-  explicit SymbolTextReader(SymbolForm form) : SymbolTextReader(form, kSampleSymbols) {}
+  explicit SymbolTextReader(const SymbolSyntax& syntax)
+      : SymbolTextReader(syntax, kSampleSymbols) {}
   // A start of at most `start_symbols` symbols: tests look at the pieces
   // after it with a small one.
-  SymbolTextReader(SymbolForm form, std::size_t start_symbols);
+  SymbolTextReader(const SymbolSyntax& syntax, std::size_t start_symbols);
   ~SymbolTextReader() override;
   SymbolTextReader(const SymbolTextReader&) = delete;
   SymbolTextReader& operator=(const SymbolTextReader&) = delete;
@@ -45,11 +48,11 @@ class SymbolTextReader final : public StreamedReader {
  private:
   friend class ReaderStream;
   void Symbol(std::string_view bytes, std::uint64_t line);
-  // A token too long, or bytes that are not UTF-8.
+  // What could not be cut into symbols, or bytes that are not UTF-8.
   void StreamFault(const TextStream& stream) override;
   void HaltStream() override;
 
-  SymbolForm form_;
+  SymbolSyntax syntax_;
   std::unique_ptr<SymbolIndex> index_;
 };
 

@@ -10,8 +10,8 @@ namespace homofon::attack {
 
 class WriterStream final : public SymbolStream {
  public:
-  WriterStream(SymbolForm form, SymbolTextWriter& writer)
-      : SymbolStream(form, writer.sink_, {}), writer_(writer) {}
+  WriterStream(const SymbolSyntax& syntax, SymbolTextWriter& writer)
+      : SymbolStream(syntax, writer.sink_, {}), writer_(writer) {}
 
   std::uint64_t LineNumber() const { return Line(); }
 
@@ -26,13 +26,16 @@ class WriterStream final : public SymbolStream {
     std::memcpy(output_.Reserve(letter.size()), letter.data(), letter.size());
     output_.Advance(letter.size());
   }
+  // The line end that divides the words stays the line end.
+  void LineDivider() override {}
 
   SymbolTextWriter& writer_;
 };
 
-SymbolTextWriter::SymbolTextWriter(SymbolForm form, const std::vector<std::string>& symbols,
+SymbolTextWriter::SymbolTextWriter(const SymbolSyntax& syntax,
+                                   const std::vector<std::string>& symbols,
                                    std::vector<std::string> written, ByteSink& sink)
-    : form_(form),
+    : syntax_(syntax),
       index_(std::make_unique<SymbolIndex>(symbols)),
       written_(std::move(written)),
       sink_(sink) {
@@ -42,7 +45,7 @@ SymbolTextWriter::SymbolTextWriter(SymbolForm form, const std::vector<std::strin
 SymbolTextWriter::~SymbolTextWriter() = default;
 
 void SymbolTextWriter::BeginInput() {
-  stream_ = std::make_unique<WriterStream>(form_, *this);
+  stream_ = std::make_unique<WriterStream>(syntax_, *this);
   fault_line_ = 0;
 }
 
@@ -52,7 +55,8 @@ bool SymbolTextWriter::EndInput() { return Settle(stream_->Finish()); }
 
 bool SymbolTextWriter::Settle(bool stream_sound) {
   if (!stream_sound && fault_line_ == 0) {
-    fault_line_ = stream_->TooLong() ? stream_->TooLongAt().line : stream_->Error().where.line;
+    fault_line_ =
+        stream_->Cut() != CutFault::kNone ? stream_->CutAt().line : stream_->Error().where.line;
   }
   return stream_sound;
 }

@@ -18,13 +18,15 @@ class SymbolIndex;
 // Writes a cipher of free homophones as it reads with a letter for each
 // symbol: the inputs read again, in pieces, cut as SymbolTextReader cut them,
 // each input line giving one output line of the letters of its symbols
-// written together. Memory stays bounded whatever the text's size.
+// written together (with a divided syntax, the words' divider between them
+// where it stands within a line). Memory stays bounded whatever the text's
+// size.
 class SymbolTextWriter {
  public:
   // `symbols` as the reading numbered them, which must outlive the writer
   // (it looks into them rather than keep a copy); `written[s]`, the UTF-8
   // that symbol s is written as.
-  SymbolTextWriter(SymbolForm form, const std::vector<std::string>& symbols,
+  SymbolTextWriter(const SymbolSyntax& syntax, const std::vector<std::string>& symbols,
                    std::vector<std::string> written, ByteSink& sink);
   ~SymbolTextWriter();
   SymbolTextWriter(const SymbolTextWriter&) = delete;
@@ -44,7 +46,7 @@ class SymbolTextWriter {
   friend class WriterStream;
   bool Settle(bool stream_sound);
 
-  SymbolForm form_;
+  SymbolSyntax syntax_;
   std::unique_ptr<SymbolIndex> index_;
   std::vector<std::string> written_;
   ByteSink& sink_;

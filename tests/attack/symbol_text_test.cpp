@@ -17,9 +17,9 @@ namespace homofon::attack {
 namespace {
 
 // The inputs fed in pieces of `size` bytes, as they come from a pipe.
-CipherReading ReadInPieces(SymbolForm form, const std::vector<std::string>& inputs,
+CipherReading ReadInPieces(const SymbolSyntax& syntax, const std::vector<std::string>& inputs,
                            std::size_t size, std::size_t start_symbols = kSampleSymbols) {
-  SymbolTextReader reader(form, start_symbols);
+  SymbolTextReader reader(syntax, start_symbols);
   for (const std::string& input : inputs) {
     reader.BeginInput();
     bool sound = true;
@@ -36,11 +36,34 @@ CipherReading ReadSymbolText(SymbolForm form, const std::vector<std::string_view
   return ReadWhole(reader, inputs);
 }
 
-const char* FormName(SymbolForm form) { return form == SymbolForm::kChars ? "chars" : "words"; }
+std::string FormName(const SymbolSyntax& syntax) {
+  std::string name = syntax.form == SymbolForm::kChars   ? "chars"
+                     : syntax.form == SymbolForm::kWords ? "words"
+                                                         : "digits:" + std::to_string(syntax.width);
+  return syntax.divided ? name + ", divided" : name;
+}
+
+// Tokens between white space and these characters.
+SymbolSyntax WordsApartAt(std::u32string separators) {
+  SymbolSyntax syntax(SymbolForm::kWords);
+  syntax.separators = std::move(separators);
+  return syntax;
+}
+
+SymbolSyntax Digits(unsigned width) {
+  SymbolSyntax syntax(SymbolForm::kDigits);
+  syntax.width = width;
+  return syntax;
+}
+
+SymbolSyntax Divided(SymbolSyntax syntax) {
+  syntax.divided = true;
+  return syntax;
+}
 
 TEST(SymbolTextReaderTest, LayoutIsDroppedAndSymbolsAreCountedInOrderOfFirstPlace) {
   struct Case {
-    SymbolForm form;
+    SymbolSyntax form;
     std::vector<std::string> inputs;
     std::vector<std::string> symbols;
     std::vector<std::uint64_t> counts;
@@ -72,6 +95,26 @@ TEST(SymbolTextReaderTest, LayoutIsDroppedAndSymbolsAreCountedInOrderOfFirstPlac
       // A token does not run on from one input into the next.
       {SymbolForm::kWords, {"ab", "cd ab"}, {"ab", "cd"}, {2, 1}, {0, 1, 0}},
       {SymbolForm::kChars, {"ab", "", "ba"}, {"a", "b"}, {2, 2}, {0, 1, 1, 0}},
+      // Tokens between separators as between white space; none of them is
+      // a symbol, and a plain syntax keeps them in the token.
+      {WordsApartAt(U",;"), {"12,34;;12 ,7\n"}, {"12", "34", "7"}, {2, 1, 1}, {0, 1, 0, 2}},
+      {SymbolForm::kWords, {"12,34 12\n"}, {"12,34", "12"}, {1, 1}, {0, 1}},
+      // Groups of digits run on across white space, never across a line.
+      {Digits(2), {"1234 5\t6\n3412\n"}, {"12", "34", "56"}, {2, 2, 1}, {0, 1, 2, 1, 0}},
+      {Digits(3), {"123456"}, {"123", "456"}, {1, 1}, {0, 1}},
+      // White space divides words: once for each run of it between two
+      // symbols, a line end too, but neither before the first nor after the
+      // last.
+      {Divided(SymbolForm::kChars),
+       {"  ab  c\n\nd \n"},
+       {"a", "b", " ", "c", "d"},
+       {1, 1, 2, 1, 1},
+       {0, 1, 2, 3, 2, 4}},
+      {Divided(WordsApartAt(U",")),
+       {"7,8 9", "7"},
+       {"7", "8", " ", "9"},
+       {2, 1, 1, 1},
+       {0, 1, 2, 3, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(FormName(c.form)) + ": " + c.inputs.front());
@@ -90,7 +133,7 @@ TEST(SymbolTextReaderTest, LayoutIsDroppedAndSymbolsAreCountedInOrderOfFirstPlac
 TEST(SymbolTextReaderTest, WhatCannotBeACipherIsRefusedWithItsPlace) {
   const std::string long_token(kLongestSymbol + 1, 'x');
   struct Case {
-    SymbolForm form;
+    SymbolSyntax form;
     std::vector<std::string> inputs;
     ReadFault fault;
     std::size_t input;
@@ -107,6 +150,9 @@ TEST(SymbolTextReaderTest, WhatCannotBeACipherIsRefusedWithItsPlace) {
       {SymbolForm::kChars, {long_token}, ReadFault::kNone, 0, 0, 0},
       {SymbolForm::kChars, {""}, ReadFault::kNoSymbol, 0, 0, 0},
       {SymbolForm::kWords, {" \t\n\r\n\u2003", "\xEF\xBB\xBF"}, ReadFault::kNoSymbol, 1, 0, 0},
+      {Digits(2), {"12\n3x4"}, ReadFault::kNotDigit, 0, 2, 4},
+      {Digits(2), {"12\n1 2 3\n45"}, ReadFault::kMixedLengths, 0, 2, 7},
+      {Digits(2), {"12", "345"}, ReadFault::kMixedLengths, 1, 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(FormName(c.form)) + ": " + c.inputs.back().substr(0, 20));
@@ -235,6 +281,36 @@ TEST(SymbolTextWriterTest, EachLineGivesALineOfTheLettersOfItsSymbols) {
     if (!sound) {
       EXPECT_EQ(writer.FaultLine(), c.fault_line);
     }
+  }
+}
+
+TEST(SymbolTextWriterTest, DividedWordsKeepTheirSpaceWithinALineAndTheLineEndBetween) {
+  struct Case {
+    SymbolSyntax syntax;
+    std::string input;
+    std::string output;
+  };
+  const std::vector<Case> cases = {
+      {Divided(SymbolForm::kChars), " ab  a\nba \n\na", "ET E\nTE\n\nE\n"},
+      {Divided(Digits(1)), "1 2 1\n21", "E T E\nTE\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(FormName(c.syntax) + ": " + c.input);
+    // As the reader numbers them: a divided text has the divider among its
+    // symbols, which it writes as the space of letters+space.
+    const CipherReading reading = ReadInPieces(c.syntax, {c.input}, SIZE_MAX);
+    ASSERT_EQ(reading.fault, ReadFault::kNone);
+    std::vector<std::string> written;
+    for (const std::string& symbol : reading.cipher.symbols) {
+      written.push_back(symbol == kDividerSymbol         ? " "
+                        : symbol == "a" || symbol == "1" ? "E"
+                                                         : "T");
+    }
+    StringSink sink;
+    SymbolTextWriter writer(c.syntax, reading.cipher.symbols, written, sink);
+    writer.BeginInput();
+    EXPECT_TRUE(writer.Feed(c.input) && writer.EndInput());
+    EXPECT_EQ(sink.Bytes(), c.output);
   }
 }
 
