@@ -42,7 +42,8 @@ class DistinctReadings {
       Join(std::move(found->second));
       pending_.erase(found);
     }
-    if (Full()) std::erase_if(pending_, [&](const auto& entry) { return kept_.back() < entry.second; });
+    if (Full())
+      std::erase_if(pending_, [&](const auto& entry) { return kept_.back() < entry.second; });
   }
 
   // The readings, cheapest first, of the runs counted; with `every_run`, of
@@ -85,7 +86,7 @@ class DistinctReadings {
   std::vector<std::uint64_t> weight_;
   std::uint64_t total_ = 0;
   unsigned counted_ = 0;
-  std::vector<Result> kept_;             // cheapest first
+  std::vector<Result> kept_;            // cheapest first
   std::map<unsigned, Result> pending_;  // ended, not counted yet
 };
 

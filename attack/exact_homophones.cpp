@@ -58,7 +58,8 @@ std::vector<int> KeyStart(const Cipher& cipher, const ScoringModel& model,
                    [&](int a, int b) { return model.Frequencies()[a] > model.Frequencies()[b]; });
   std::vector<int> codes(kCodeCount);
   std::iota(codes.begin(), codes.end(), 0);
-  std::stable_sort(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(cipher.symbols.size()),
+  std::stable_sort(codes.begin(),
+                   codes.begin() + static_cast<std::ptrdiff_t>(cipher.symbols.size()),
                    [&](int a, int b) { return cipher.counts[a] > cipher.counts[b]; });
   std::size_t next = 0;
   for (const int code : codes) {

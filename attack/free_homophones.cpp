@@ -140,8 +140,7 @@ FreeHomophones::FreeHomophones(const Cipher& cipher, const LetterModel& model,
           (settings.space_held && model.plain == PlainForm::kLettersAndSpace ? 1 : 0))) {
   for (const auto& [symbol, letter] : settings.fixed) held_[symbol] = letter;
   for (std::size_t s = 0; s < held_.size(); ++s) held_mark_[s] = held_[s] >= 0;
-  placements_ =
-      CribPlacements(cipher, settings.crib, held_, settings.crib_at, placement_places_);
+  placements_ = CribPlacements(cipher, settings.crib, held_, settings.crib_at, placement_places_);
   OrderPlacements(placements_, placement_places_, settings.crib, settings.crib_order);
   crib_placed_ = settings.crib.empty() || !placements_.empty();
   if (crib_placed_) crib_ = settings.crib;

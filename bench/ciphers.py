@@ -78,11 +78,17 @@ def plain_letters(text, language, with_space):
     return "".join(out).strip()
 
 
-def free_cipher(text, language, length, symbols, seed, form, with_space=False, start=0):
+def free_cipher(text, language, length, symbols, seed, form, with_space=False, start=0,
+                nulls=0, null_share=0.08):
     """`length` letters of `text` from letter `start` on, under `symbols`
     symbols given out in proportion to the letters' counts (at least one
     each), each place drawing one of its letter's; as characters or numbers,
-    17 to a line."""
+    17 to a line. With `nulls`, that many of the symbols are nulls, which
+    stand for no letter: each of the `length` places is one of them (drawn
+    alike) with the chance `null_share`, and the plaintext has "" there."""
+    if nulls:
+        return null_cipher(text, language, length, symbols, seed, form, with_space, start, nulls,
+                           null_share)
     plain = plain_letters(text, language, with_space)[start:start + length]
     counts = {}
     for c in plain:
@@ -106,3 +112,30 @@ def free_cipher(text, language, length, symbols, seed, form, with_space=False, s
     return "\n".join(lines) + "\n", plain
 
 
+
+
+def null_cipher(text, language, length, symbols, seed, form, with_space, start, nulls, null_share):
+    """free_cipher's with nulls: the plaintext as a list, "" at a null's place."""
+    draws = Draws(seed * 7919 + nulls)
+    places = ["" if draws.below(1000000) < null_share * 1000000 else None for _ in range(length)]
+    letters = sum(1 for p in places if p is None)
+    cipher, plain = free_cipher(text, language, letters, symbols - nulls, seed, form, with_space,
+                                start)
+    joiner = "" if form == "chars" else " "
+    cells = list("".join(cipher.split("\n"))) if form == "chars" else cipher.split()
+    if form == "chars":
+        pool = [chr(c) for c in range(0x3CA, 0x3FF)]
+    else:
+        pool = [str(n) for n in range(1000, 1100)]
+    names = [pool.pop(draws.below(len(pool))) for _ in range(nulls)]
+    out, read, k = [], [], 0
+    for p in places:
+        if p is None:
+            out.append(cells[k])
+            read.append(plain[k])
+            k += 1
+        else:
+            out.append(names[draws.below(nulls)])
+            read.append("")
+    lines = [joiner.join(out[i:i + 17]) for i in range(0, len(out), 17)]
+    return "\n".join(lines) + "\n", read

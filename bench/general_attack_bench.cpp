@@ -6,6 +6,7 @@
 //   general_attack_bench [--mode strength] [--languages en,pl]
 //                        [--cells 408/54,340/63,300/54,200/54] [--trials 20]
 //                        [--threads 1] [--effort normal] [--ceiling yes]
+//                        [--cipher-nulls 0] [--null-share 0.08] [--nulls 0]
 //
 // A cipher of L letters and S symbols: L consecutive letters of the held-out
 // text (spaces left out); each letter of the language gets S symbols in
@@ -15,6 +16,11 @@
 // right, the median seconds and processor seconds of one attack, the
 // search's moves per second. With --ceiling yes, a comment line gives the
 // moves per second of a plain loop that does only a move's scoring.
+//
+// With --cipher-nulls K, K of the S symbols are nulls, which stand for no
+// letter, each place being one of them (drawn alike) with the chance
+// --null-share; a null read as a null counts as right. --nulls N lets the
+// attack read up to N symbols as nulls.
 //
 //   general_attack_bench --mode verdict [--trials 10]
 //
@@ -95,7 +101,13 @@ std::vector<int> HeldOutLetters(const attack::LetterModel& model) {
 // A cipher and the letters it hides.
 struct Cipher {
   attack::Cipher text;
-  std::vector<int> plain;  // by place
+  std::vector<int> plain;  // by place: a letter, or kNull
+};
+
+// Nulls in a cipher: how many symbols, and the share of places.
+struct Nulls {
+  std::size_t symbols = 0;
+  double share = 0.08;
 };
 
 // `length` letters from a place drawn in `letters`, under `symbols` symbols
@@ -103,9 +115,10 @@ struct Cipher {
 // remainders first), at least one a letter (so never fewer symbols than
 // letters).
 Cipher MakeCipher(const attack::LetterModel& model, const std::vector<int>& letters,
-                  std::size_t length, std::size_t at_least, Seeded& seeded) {
+                  std::size_t length, std::size_t at_least, Seeded& seeded,
+                  const Nulls& nulls = {}) {
   const std::size_t count = model.LetterCount();
-  const std::size_t symbols = std::max(at_least, count);
+  const std::size_t symbols = std::max(at_least - std::min(at_least, nulls.symbols), count);
   std::uint64_t total = 0;
   for (const std::uint64_t c : model.counts) total += c;
   std::vector<std::size_t> homophones(count, 1);
@@ -131,12 +144,18 @@ Cipher MakeCipher(const attack::LetterModel& model, const std::vector<int>& lett
   }
   Cipher cipher;
   const std::size_t start = seeded.Below(static_cast<std::uint32_t>(letters.size() - length));
-  std::vector<int> number(symbols, -1);
+  std::vector<int> number(symbols + nulls.symbols, -1);
   std::vector<std::uint32_t> stretch;
-  for (std::size_t i = 0; i < length; ++i) {
-    const int letter = letters[start + i];
-    const std::size_t symbol =
-        first[letter] + seeded.Below(static_cast<std::uint32_t>(homophones[letter]));
+  const auto null_steps = static_cast<std::uint32_t>(nulls.share * 1'000'000);
+  for (std::size_t i = 0, taken = 0; i < length; ++i) {
+    int letter = attack::kNull;
+    std::size_t symbol = 0;
+    if (nulls.symbols > 0 && seeded.Below(1'000'000) < null_steps) {
+      symbol = symbols + seeded.Below(static_cast<std::uint32_t>(nulls.symbols));
+    } else {
+      letter = letters[start + taken++];
+      symbol = first[letter] + seeded.Below(static_cast<std::uint32_t>(homophones[letter]));
+    }
     if (number[symbol] < 0) {
       number[symbol] = static_cast<int>(cipher.text.symbols.size());
       cipher.text.symbols.push_back(std::to_string(symbol));
@@ -195,6 +214,7 @@ struct Settings {
       {408, 54}, {340, 63}, {300, 54}, {200, 54}};
   int trials = 20;
   bool ceiling = false;
+  Nulls nulls;
   attack::SearchSettings options;
 };
 
@@ -214,7 +234,7 @@ int Strength(const Settings& settings) {
       int solved = 0;
       for (int trial = 0; trial < settings.trials; ++trial) {
         Seeded seeded{length * 1000 + symbols * 100000 + static_cast<std::uint64_t>(trial)};
-        const Cipher cipher = MakeCipher(model, letters, length, symbols, seeded);
+        const Cipher cipher = MakeCipher(model, letters, length, symbols, seeded, settings.nulls);
         if (settings.ceiling && trial == 0) {
           std::printf("# plain loop: %.0f moves per second\n",
                       PlainLoopMovesPerSecond(cipher, model));
@@ -324,6 +344,12 @@ int main(int argc, char** argv) {
       settings.options.effort = *effort;
     } else if (flag == "--ceiling") {
       settings.ceiling = value == "yes";
+    } else if (flag == "--cipher-nulls") {
+      settings.nulls.symbols = std::stoul(value);
+    } else if (flag == "--null-share") {
+      settings.nulls.share = std::stod(value);
+    } else if (flag == "--nulls") {
+      settings.options.most_nulls = static_cast<unsigned>(std::stoul(value));
     } else {
       std::cerr << "unknown option " << flag << "\n";
       return 2;

@@ -3,9 +3,12 @@
 // held symbol promises, and that a reading found is the cipher's.
 #include "attack/search.h"
 
+#include "attack/attack.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -92,8 +95,7 @@ Cipher EncipherWith(const std::vector<int>& plain, std::size_t symbols, std::uin
   std::vector<std::uint32_t> stretch;
   for (const int letter : plain) {
     const auto l = static_cast<std::size_t>(letter);
-    const std::size_t symbol =
-        first[l] + random.Below(static_cast<std::uint32_t>(homophones[l]));
+    const std::size_t symbol = first[l] + random.Below(static_cast<std::uint32_t>(homophones[l]));
     if (number[symbol] < 0) {
       number[symbol] = static_cast<int>(text.symbols.size());
       text.symbols.push_back(std::to_string(symbol));
@@ -208,6 +210,171 @@ TEST(FreeSearchTest, ACribThatStandsTwiceReadsTheCipherAndSaysWhereItWent) {
         << *cribbed->crib_at;
   }
   EXPECT_GE(tried, 3) << "too few passages hold a crib twice";
+}
+
+TEST(FreeSearchTest, AnInterruptEndsTheSearchWithTheBestSoFar) {
+  const LetterModel model = EnglishLetters();
+  const std::vector<int> plain = HeldOutLetters(model, 400);
+  const Cipher text = Encipher(plain);
+  // Interrupted before it begins: no run, the start it would have had.
+  SearchInterrupt before;
+  before.Interrupt();
+  SearchSettings settings = Settings(3, 2);
+  settings.interrupt = &before;
+  const auto at_once = Search(text, model, settings);
+  ASSERT_TRUE(at_once);
+  EXPECT_TRUE(at_once->interrupted);
+  EXPECT_EQ(at_once->runs, 0u);
+  EXPECT_EQ(at_once->reading, UnsearchedReading(text, model, settings));
+  // Interrupted as the third run begins, within a budget that would go on
+  // for a minute: what the runs so far found, the first of them whole.
+  SearchInterrupt during;
+  settings = Settings(3, 1);
+  settings.tuned.reset();
+  settings.effort.budget = std::chrono::minutes(1);
+  settings.interrupt = &during;
+  settings.seams.run_started = [&during](unsigned run) {
+    if (run == 2) during.Interrupt();
+  };
+  std::vector<std::vector<int>> better;
+  settings.on_better = [&better](const std::vector<int>& reading) { better.push_back(reading); };
+  const auto started = std::chrono::steady_clock::now();
+  const auto stopped = Search(text, model, settings);
+  ASSERT_TRUE(stopped);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_TRUE(stopped->interrupted);
+  EXPECT_GE(stopped->runs, 2u);
+  EXPECT_GE(ShareRight(text, plain, stopped->reading), 0.95);
+  // Each reading handed on was better than the one before, the last the
+  // one chosen (before the rest of the text is placed, which this one has
+  // none of).
+  ASSERT_FALSE(better.empty());
+  EXPECT_EQ(better.back(), stopped->reading);
+}
+
+TEST(FreeSearchTest, OtherReadingsDifferInATenthAndKeepTheSeedRule) {
+  const LetterModel model = EnglishLetters();
+  // Short and rich in symbols: runs end in different readings.
+  const std::vector<int> plain = HeldOutLetters(model, 150, 0.6);
+  const Cipher text = EncipherWith(plain, 54, 3);
+  SearchSettings settings = Settings(2, 1);
+  settings.readings = 4;
+  SearchSettings on_three = settings;
+  on_three.threads = 3;
+  const auto one = Search(text, model, settings);
+  const auto three = Search(text, model, on_three);
+  ASSERT_TRUE(one && three);
+  EXPECT_EQ(one->alternatives, three->alternatives);
+  ASSERT_FALSE(one->alternatives.empty());
+  EXPECT_LE(one->alternatives.size(), 3u);
+  std::vector<std::vector<int>> all{one->reading};
+  all.insert(all.end(), one->alternatives.begin(), one->alternatives.end());
+  for (std::size_t a = 0; a < all.size(); ++a) {
+    for (std::size_t b = a + 1; b < all.size(); ++b) {
+      std::size_t differ = 0;
+      for (const std::uint32_t symbol : text.stretches[0])
+        differ += all[a][symbol] != all[b][symbol];
+      EXPECT_GE(differ * 10, text.stretches[0].size()) << a << " and " << b;
+    }
+  }
+  // Asked for one, there are no others, and the reading is the same.
+  settings.readings = 1;
+  const auto alone = Search(text, model, settings);
+  ASSERT_TRUE(alone);
+  EXPECT_TRUE(alone->alternatives.empty());
+  EXPECT_EQ(alone->reading, one->reading);
+}
+
+TEST(FreeSearchTest, AStartKeyIsGoneOnFrom) {
+  const LetterModel model = EnglishLetters();
+  const std::vector<int> plain = HeldOutLetters(model, 400);
+  const Cipher text = Encipher(plain);
+  // From the right key, a run reads the text at once, without the coarse
+  // part that a start from nothing needs.
+  std::vector<int> key(text.symbols.size(), -1);
+  for (std::size_t i = 0; i < plain.size(); ++i) key[text.stretches[0][i]] = plain[i];
+  SearchSettings settings = Settings(4, 1);
+  settings.tuned = SearchEffort{2, 2, 20'000, 150, 50, 1};
+  settings.start = key;
+  const auto from_key = Search(text, model, settings);
+  ASSERT_TRUE(from_key);
+  EXPECT_EQ(ShareRight(text, plain, from_key->reading), 1.0);
+  settings.start.clear();
+  const auto from_nothing = Search(text, model, settings);
+  ASSERT_TRUE(from_nothing);
+  EXPECT_LT(ShareRight(text, plain, from_nothing->reading), 0.9)
+      << "so few moves read the text without a key";
+}
+
+// `text` with `nulls` more symbols, each standing at a place with the
+// chance `share` instead of a letter; the plaintext, by place, kNull there.
+Cipher WithNulls(const Cipher& text, const std::vector<int>& plain, std::size_t nulls,
+                 std::vector<int>& read) {
+  Cipher with = text;
+  with.stretches.assign(1, {});
+  with.total = 0;
+  read.clear();
+  SeededRandom random(17);
+  for (std::size_t n = 0; n < nulls; ++n) {
+    with.symbols.push_back("null" + std::to_string(n));
+    with.counts.push_back(0);
+  }
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    if (random.Below(100) < 8) {
+      const auto null = static_cast<std::uint32_t>(text.symbols.size() + random.Below(3));
+      with.stretches[0].push_back(null);
+      ++with.counts[null];
+      read.push_back(kNull);
+    }
+    with.stretches[0].push_back(text.stretches[0][i]);
+    read.push_back(plain[i]);
+  }
+  with.total = with.stretches[0].size();
+  return with;
+}
+
+TEST(NullsTest, NullsAreFoundAndLeftOutAtAPriceThatKeepsLettersLetters) {
+  const LetterModel model = EnglishLetters();
+  const std::vector<int> plain = HeldOutLetters(model, 380, 0.4);
+  const Cipher text = EncipherWith(plain, 51, 5);
+  std::vector<int> read;
+  const Cipher nulled = WithNulls(text, plain, 3, read);
+  const auto share = [&](const std::vector<int>& reading) {
+    std::size_t right = 0;
+    for (std::size_t i = 0; i < read.size(); ++i)
+      right += reading[nulled.stretches[0][i]] == read[i];
+    return static_cast<double>(right) / static_cast<double>(read.size());
+  };
+  const auto nulls_of = [](const std::vector<int>& reading) {
+    std::vector<std::size_t> nulls;
+    for (std::size_t s = 0; s < reading.size(); ++s) {
+      if (reading[s] == kNull) nulls.push_back(s);
+    }
+    return nulls;
+  };
+  SearchSettings settings;
+  settings.threads = 2;
+  settings.most_nulls = 3;
+  const auto found = RunAttack(nulled, model, settings);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(nulls_of(found->search.reading),
+            (std::vector<std::size_t>{text.symbols.size(), text.symbols.size() + 1,
+                                      text.symbols.size() + 2}));
+  EXPECT_GE(share(found->search.reading), 0.95);
+  // The same text with one null held and none to find: the others are read
+  // as letters, and the one held is no letter.
+  settings.most_nulls = 0;
+  settings.nulls = {static_cast<std::uint32_t>(text.symbols.size())};
+  const auto held = RunAttack(nulled, model, settings);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(nulls_of(held->search.reading), std::vector<std::size_t>{text.symbols.size()});
+  // A text without nulls keeps every symbol a letter.
+  settings.nulls.clear();
+  settings.most_nulls = 3;
+  const auto none = RunAttack(text, model, settings);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(nulls_of(none->search.reading).empty());
+  EXPECT_GE(ShareRight(text, plain, none->search.reading), 0.95);
 }
 
 TEST(FreeSearchTest, AFailingThreadEndsTheSearchAsAnError) {
