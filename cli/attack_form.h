@@ -4,11 +4,14 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "attack/attack.h"
 #include "attack/input/cipher.h"
+#include "attack/model/letter_model.h"
+#include "cli/attack_key.h"
 #include "cli/attack_report.h"
 #include "cli/command_input.h"
 #include "core/error/error.h"
@@ -16,8 +19,9 @@
 
 // homofon-cli attack's part for each form a cipher is written in: Homofon
 // text (groups of three characters under a key's alphabet) and ciphers of
-// free homophones (characters or words, read as a language's letters).
-// Everything else, from the inputs to the report, is the command's, once.
+// free homophones (characters, words or groups of digits, read as a
+// language's letters). Everything else, from the inputs to the report, is
+// the command's, once.
 namespace homofon::cli {
 
 // homofon-cli attack's options, as the command line gave them.
@@ -30,11 +34,29 @@ struct AttackCommandOptions {
   std::uint64_t threads = 0;  // 0: one per processor
   std::string effort = "normal";
   std::string crib;
+  std::uint64_t crib_at = 0;  // 0: not given
   std::string symbols = "groups";
   std::string plain;  // empty: not given
   std::vector<std::string> fixes;
+  std::string divider;  // empty: none
+  std::uint64_t nulls = 0;
+  std::optional<std::string> separator;  // not given: commas and semicolons
+  bool spaced = false;
   bool mapping = false;
+  std::string report;  // empty: none; "-": standard output
+  bool key_table = false;
+  std::string start;     // a key file
+  std::string fix_from;  // a key file
+  std::uint64_t readings = 1;
+  bool each = false;
+  std::uint64_t jobs = 1;
   bool quiet = false;
+};
+
+// The keys that --start and --fix-from name, as read.
+struct GivenKeys {
+  std::vector<KeyEntry> start;
+  std::vector<KeyEntry> held;
 };
 
 class AttackForm {
@@ -46,21 +68,39 @@ class AttackForm {
   // The reading's fault in words, the input named `name`.
   virtual std::string DescribeFault(const attack::CipherReading& reading,
                                     const std::string& name) const = 0;
-  // The settings' crib and held symbols, from the options, once the text's
-  // symbols are known; kUsage when a fix names what the text or the key
-  // has not.
-  virtual Expected<void> Settle(const attack::Cipher& cipher, attack::SearchSettings& settings) = 0;
+  // The settings' crib, held symbols, nulls and start, from the options and
+  // `keys`, once the text's symbols are known; kUsage when a fix names what
+  // the text or the key has not. A key's symbols that the text does not
+  // hold are passed over (a key of another part of a cipher), and counted in
+  // `passed_over`.
+  virtual Expected<void> Settle(const attack::Cipher& cipher, const GivenKeys& keys,
+                                attack::SearchSettings& settings,
+                                std::size_t& passed_over) const = 0;
   virtual Expected<attack::AttackOutcome> Attack(const attack::Cipher& cipher,
                                                  const attack::SearchSettings& settings) const = 0;
   virtual std::uint64_t PlannedMoves(const attack::Cipher& cipher,
                                      const attack::SearchSettings& settings) const = 0;
+  // How `reading` scores, as the attack's evidence scores it: for the best
+  // reading so far while the search goes on.
+  virtual attack::ReadingEvidence Score(const attack::Cipher& cipher,
+                                        const std::vector<int>& reading) const = 0;
+
+  // The plaintext symbols by number, as the key, its table and --fix name
+  // them: the letters (and "space"), or the symbols of the alphabet.
+  virtual const std::vector<std::string>& PlainNames() const = 0;
+  // The start of the text as `reading` reads it, as one line of at most
+  // `characters` characters, from the sample the attack keeps.
+  virtual std::string Preview(const attack::Cipher& cipher, const std::vector<int>& reading,
+                              std::size_t characters) const = 0;
 
   // How each symbol was read, instead of the text.
   virtual void WriteMapping(const attack::Cipher& cipher, const std::vector<int>& reading,
                             ByteSink& sink) const = 0;
   // The whole text as it reads, from the second reading of `input`, into
   // `sink`; what the form's writer says when the text read otherwise then:
-  // the line where it first did, or 0 when only its end told.
+  // the line where it first did, or 0 when only its end told. Finish, after
+  // the last input, lets go of what the writer still holds (the words of
+  // --spaced).
   class Writer {
    public:
     virtual ~Writer() = default;
@@ -68,6 +108,7 @@ class AttackForm {
     virtual bool Feed(std::string_view piece) = 0;  // false: the text differs
     virtual bool EndInput() = 0;
     virtual std::uint64_t FaultLine() const = 0;
+    virtual void Finish() {}
   };
   virtual std::unique_ptr<Writer> ReadingWriter(const attack::Cipher& cipher,
                                                 const std::vector<int>& reading,
@@ -76,10 +117,15 @@ class AttackForm {
   // Warnings about the crib, after the reading: characters left out of it,
   // a crib that fits nowhere.
   virtual std::vector<std::string> CribWarnings(const attack::Cipher& cipher,
+                                                const attack::SearchSettings& settings,
                                                 const attack::AttackOutcome& outcome) const = 0;
   virtual ReportNouns Nouns() const = 0;
   // The language's name, for the report.
   virtual std::string LanguageName() const = 0;
+  // What the symbol count says of the form chosen, at once: a cipher of
+  // numbers read a digit at a time, or a text whose every token is a symbol
+  // of its own; empty when it looks right.
+  virtual std::string FormHint(const attack::Cipher& cipher) const = 0;
   // The causes of a poor verdict the form can test, the cheap ones first;
   // `searched` is how long the attack took.
   virtual std::vector<Cause> Causes(const attack::Cipher& cipher,

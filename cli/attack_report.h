@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "attack/search.h"
 #include "attack/verdict.h"
 #include "cli/command_support.h"
+#include "core/platform/interrupt_request.h"
 #include "core/text/byte_sink.h"
 
 // What both forms of attack say on standard error, and how their searches
@@ -43,6 +45,9 @@ struct ReportFacts {
 // "attack: N distinct codes in M characters; the reading scores ...: verdict".
 std::string AttackReport(const ReportFacts& facts, const ReportNouns& nouns,
                          const std::string& language_name);
+// What the report line says after the verdict's name: why it is no more,
+// and the hint; "" for likely right.
+std::string VerdictWords(const ReportFacts& facts, const ReportNouns& nouns);
 
 // Why --effort `given` was refused, in words that say what it should be.
 Error EffortRefusal(const std::string& given);
@@ -90,12 +95,22 @@ class CountingSink final : public ByteSink {
 Error InputChanged(const std::string& input, std::uint64_t line, const CommandOutput& output,
                    const CountingSink& sink);
 
+// What watches a search beside its progress line: what the line says after
+// its figures (the best reading so far), and Ctrl+C, which `interrupt`
+// passes on to the search as `stop`.
+struct SearchWatch {
+  std::function<std::string()> detail;
+  const InterruptRequest* interrupt = nullptr;
+  attack::SearchInterrupt* stop = nullptr;
+};
+
 // Runs `search` on a thread of its own while a progress line shows how far
 // it has come: by the moves done out of `planned_moves`, or under a time
 // budget by the time spent. Without a thread to spare it runs here, with no
-// line.
+// line (and no Ctrl+C but the system's).
 void RunWithProgress(const std::function<void()>& search,
                      std::optional<std::chrono::milliseconds> budget, std::uint64_t planned_moves,
-                     const std::atomic<std::uint64_t>& moves_done, int output_fd, bool show);
+                     const std::atomic<std::uint64_t>& moves_done, int output_fd, bool show,
+                     const SearchWatch& watch = {});
 
 }  // namespace homofon::cli

@@ -49,7 +49,13 @@ class HomofonTextForm final : public AttackForm {
         alphabet_(std::move(alphabet)),
         crib_(std::move(crib)),
         fixes_(std::move(fixes)),
-        model_(std::move(model)) {}
+        model_(std::move(model)),
+        scoring_(model_, alphabet_) {
+    for (int row = 1; row <= kSymbolRows; ++row) plain_names_.push_back(EncodeUtf8(alphabet_[row]));
+    for (const char32_t c : crib_) {
+      if (RowOf(TextView(&c, 1)) == 0) crib_in_alphabet_ = false;
+    }
+  }
 
   std::unique_ptr<attack::CipherReader> Reader() const override {
     return std::make_unique<attack::HomofonTextReader>();
@@ -70,50 +76,81 @@ class HomofonTextForm final : public AttackForm {
       case attack::ReadFault::kNoSymbol:
         return "no complete group of three characters to read";
       case attack::ReadFault::kSymbolTooLong:
+      case attack::ReadFault::kNotDigit:
       case attack::ReadFault::kNone:
         break;
     }
     return line;
   }
 
-  Expected<void> Settle(const attack::Cipher& cipher, attack::SearchSettings& settings) override {
+  Expected<void> Settle(const attack::Cipher& cipher, const GivenKeys& keys,
+                        attack::SearchSettings& settings, std::size_t& passed_over) const override {
     std::vector<int> row_of_code(cipher.symbols.size(), 0);
     std::vector<int> codes_on_row(kSymbolRows + 1, 0);
-    for (const CodeFix& fix : fixes_) {
-      const std::string code = EncodeUtf8(fix.code);
-      const std::string symbol = EncodeUtf8(fix.symbol);
+    // A code held on a row, as --fix and --fix-from hold it; `from` names
+    // where it was asked, for the message.
+    const auto hold = [&](const std::string& code, const std::string& symbol,
+                          const std::string& from, bool from_key) -> Expected<void> {
       const auto found = std::find(cipher.symbols.begin(), cipher.symbols.end(), code);
       if (found == cipher.symbols.end()) {
-        return Fail(ErrorKind::kUsage,
-                    "--fix " + code + "=" + symbol + ": the text holds no code '" + code + "'");
+        if (from_key) {
+          ++passed_over;
+          return {};
+        }
+        return Fail(ErrorKind::kUsage, from + ": the text holds no code '" + code + "'");
       }
-      const int row = RowOf(fix.symbol);
+      const int row = RowOf(DecodeUtf8(symbol).value_or(Text{}));
       if (row == 0) {
-        return Fail(ErrorKind::kUsage, "--fix " + code + "=" + symbol + ": '" + symbol +
-                                           "' is not a symbol of the alphabet");
+        return Fail(ErrorKind::kUsage, from + ": '" + symbol + "' is not a symbol of the alphabet");
       }
       const auto number = static_cast<std::uint32_t>(found - cipher.symbols.begin());
-      if (row_of_code[number] == row) continue;
+      if (row_of_code[number] == row) return {};
       if (row_of_code[number] != 0) {
-        return Fail(ErrorKind::kUsage, "--fix: code '" + code + "' is fixed on two symbols, '" +
+        return Fail(ErrorKind::kUsage, from + ": code '" + code + "' is fixed on two symbols, '" +
                                            EncodeUtf8(alphabet_[row_of_code[number]]) + "' and '" +
                                            symbol + "'");
       }
       if (++codes_on_row[row] > kCodeColumns) {
-        return Fail(ErrorKind::kUsage, "--fix: more than three codes fixed on '" + symbol +
+        return Fail(ErrorKind::kUsage, from + ": more than three codes fixed on '" + symbol +
                                            "', and a key gives a symbol three");
       }
       row_of_code[number] = row;
       settings.fixed.emplace_back(number, row - 1);
+      return {};
+    };
+    for (const CodeFix& fix : fixes_) {
+      const std::string code = EncodeUtf8(fix.code);
+      const std::string symbol = EncodeUtf8(fix.symbol);
+      if (Expected<void> held = hold(code, symbol, "--fix " + code + "=" + symbol, false); !held) {
+        return held;
+      }
+    }
+    for (const KeyEntry& entry : keys.held) {
+      if (Expected<void> held = hold(entry.symbol, entry.plain, "--fix-from", true); !held) {
+        return held;
+      }
+    }
+    if (!keys.start.empty()) {
+      settings.start.assign(cipher.symbols.size(), -1);
+      for (const KeyEntry& entry : keys.start) {
+        const auto found = std::find(cipher.symbols.begin(), cipher.symbols.end(), entry.symbol);
+        const int row = RowOf(DecodeUtf8(entry.plain).value_or(Text{}));
+        if (row == 0) {
+          return Fail(ErrorKind::kUsage,
+                      "--start: '" + entry.plain + "' is not a symbol of the alphabet");
+        }
+        if (found == cipher.symbols.end()) {
+          ++passed_over;
+          continue;
+        }
+        settings.start[static_cast<std::size_t>(found - cipher.symbols.begin())] = row - 1;
+      }
     }
     for (const char32_t c : crib_) {
       const int row = RowOf(TextView(&c, 1));
-      if (row == 0) {
-        crib_in_alphabet_ = false;
-        continue;
-      }
-      settings.crib.push_back(row - 1);
+      if (row != 0) settings.crib.push_back(row - 1);
     }
+    if (options_.crib_at > 0) settings.crib_at = options_.crib_at - 1;
     return {};
   }
 
@@ -124,7 +161,34 @@ class HomofonTextForm final : public AttackForm {
 
   std::uint64_t PlannedMoves(const attack::Cipher& cipher,
                              const attack::SearchSettings& settings) const override {
-    return attack::PlannedMoves(cipher, attack::ScoringModel(model_, alphabet_), settings);
+    return attack::PlannedMoves(cipher, scoring_, settings);
+  }
+
+  attack::ReadingEvidence Score(const attack::Cipher& cipher,
+                                const std::vector<int>& reading) const override {
+    return attack::ScoreReading(cipher, scoring_, reading);
+  }
+
+  const std::vector<std::string>& PlainNames() const override { return plain_names_; }
+
+  std::string Preview(const attack::Cipher& cipher, const std::vector<int>& reading,
+                      std::size_t characters) const override {
+    Text line;
+    for (const std::vector<std::uint32_t>& stretch : cipher.stretches) {
+      for (const std::uint32_t code : stretch) {
+        if (line.size() >= characters) break;
+        if (code == attack::kLineBreak) {
+          if (!line.empty() && line.back() != U' ') line += U' ';
+          continue;
+        }
+        const int row = reading[code] + 1;
+        if (row < 1 || row > kSymbolRows) continue;
+        for (const char32_t c : alphabet_[row]) line += c < U' ' ? U' ' : c;
+      }
+      break;  // the text's start alone
+    }
+    if (line.size() > characters) line.resize(characters);
+    return EncodeUtf8(line);
   }
 
   // "code -> symbol  count" lines, by row and then by falling count, after a
@@ -183,6 +247,7 @@ class HomofonTextForm final : public AttackForm {
   }
 
   std::vector<std::string> CribWarnings(const attack::Cipher& cipher,
+                                        const attack::SearchSettings& settings,
                                         const attack::AttackOutcome& outcome) const override {
     std::vector<std::string> warnings;
     if (!crib_in_alphabet_) {
@@ -202,6 +267,11 @@ class HomofonTextForm final : public AttackForm {
           crib_.size() > longest
               ? "attack: the crib is longer than any line of the text, and a crib stands within "
                 "one line, so it was not used"
+          : settings.crib_at
+              ? "attack: the crib does not fit at character " +
+                    std::to_string(*settings.crib_at + 1) +
+                    " (a code would be two symbols, a symbol more than three codes, or it "
+                    "would run past the line), so it was not used"
               : "attack: the crib fits nowhere in the text (a code would be two symbols, or a "
                 "symbol more than three codes), so it was not used");
     }
@@ -216,6 +286,8 @@ class HomofonTextForm final : public AttackForm {
     return std::string(attack::LanguageName(options_.language));
   }
 
+  std::string FormHint(const attack::Cipher&) const override { return {}; }
+
   std::vector<Cause> Causes(const attack::Cipher& cipher, const attack::SearchSettings& settings,
                             const attack::AttackOutcome& outcome,
                             std::chrono::steady_clock::duration) const override {
@@ -226,6 +298,8 @@ class HomofonTextForm final : public AttackForm {
       attack::SearchSettings quick = settings;
       quick.effort = {attack::EffortLevel::kQuick, std::nullopt};
       quick.moves_done = nullptr;
+      quick.on_better = {};
+      quick.readings = 1;
       if (!with_crib) quick.crib.clear();
       const Expected<attack::AttackOutcome> again =
           attack::RunAttack(cipher, model, alphabet_, quick);
@@ -263,16 +337,31 @@ class HomofonTextForm final : public AttackForm {
   Text crib_;
   std::vector<CodeFix> fixes_;
   attack::LanguageModel model_;
+  attack::ScoringModel scoring_;
+  std::vector<std::string> plain_names_;
   bool crib_in_alphabet_ = true;
 };
 
 }  // namespace
 
 Expected<std::unique_ptr<AttackForm>> MakeHomofonTextForm(const AttackCommandOptions& options) {
-  if (!options.plain.empty()) {
+  // What the options of the other forms would mean here: nothing, and said so.
+  const auto not_here = [](const std::string& option, const std::string& why) {
+    return Fail(ErrorKind::kUsage, option +
+                                       " is for --symbols chars, words or digits: Homofon "
+                                       "text (--symbols groups) " +
+                                       why);
+  };
+  if (!options.plain.empty()) return not_here("--plain", "reads as the key's alphabet");
+  if (!options.divider.empty()) {
+    return not_here("--divider", "has a space of its own among the alphabet's symbols");
+  }
+  if (options.nulls > 0) return not_here("--nulls", "has no nulls: every code is a symbol");
+  if (options.spaced) return not_here("--spaced", "reads with its spaces already");
+  if (options.separator) {
     return Fail(ErrorKind::kUsage,
-                "--plain is for --symbols chars or words: Homofon text (--symbols groups) reads "
-                "as the key's alphabet");
+                "--separator is for --symbols words: Homofon text (--symbols "
+                "groups) is groups of three characters");
   }
   Expected<Alphabet> alphabet = AlphabetFromOption(options.alphabet);
   if (!alphabet) return tl::unexpected(alphabet.error());

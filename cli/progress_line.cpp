@@ -30,7 +30,8 @@ bool ShouldShowProgress(bool stderr_is_terminal, bool input_is_regular_file,
   return estimated_total > kWorthShowingSeconds;
 }
 
-ProgressLine::ProgressLine(int input_fd, int output_fd, bool enabled) {
+ProgressLine::ProgressLine(int input_fd, int output_fd, bool enabled)
+    : redraw_interval_(kRedrawInterval) {
   if (!enabled || !IsTerminalApartFrom(kStandardError, output_fd)) return;
   const std::optional<std::uint64_t> size = RegularFileSize(input_fd);
   possible_ = size && *size > 0;
@@ -38,32 +39,55 @@ ProgressLine::ProgressLine(int input_fd, int output_fd, bool enabled) {
 }
 
 ProgressLine::ProgressLine(std::string label, std::uint64_t total, int output_fd, bool enabled)
-    : label_(std::move(label)) {
+    : label_(std::move(label)), redraw_interval_(kRedrawInterval) {
   if (!enabled || !IsTerminalApartFrom(kStandardError, output_fd)) return;
   possible_ = total > 0;
   total_ = total;
+  columns_ = TerminalColumns(kStandardError).value_or(80);
 }
 
-void ProgressLine::Update(std::uint64_t done_bytes) {
+void ProgressLine::Update(std::uint64_t done_bytes) { Update(done_bytes, {}); }
+
+void ProgressLine::Update(std::uint64_t done_bytes, std::string_view detail) {
   if (!possible_) return;
   const Clock::time_point now = Clock::now();
   const double seconds = std::chrono::duration<double>(now - start_).count();
   if (!shown_ && !ShouldShowProgress(true, true, total_, done_bytes, seconds)) return;
-  if (shown_ && now - last_drawn_ < kRedrawInterval) return;
+  if (shown_ && now - last_drawn_ < redraw_interval_) return;
   shown_ = true;
   last_drawn_ = now;
-  char line[120];
+  char figures[120];
   const double percent =
       100.0 * std::min(1.0, static_cast<double>(done_bytes) / static_cast<double>(total_));
   const int length =
-      label_.empty()
-          ? std::snprintf(line, sizeof line, "\rhomofon-cli: %3.0f%%  %.1f MB/s\033[K", percent,
-                          static_cast<double>(done_bytes) / 1e6 / seconds)
-          : std::snprintf(line, sizeof line, "\rhomofon-cli: %.40s %3.0f%%  %.1f s\033[K",
-                          label_.c_str(), percent, seconds);
-  if (length > 0) {
-    WriteSome(kStandardError, std::string_view(line, static_cast<std::size_t>(length)));
+      label_.empty() ? std::snprintf(figures, sizeof figures, "homofon-cli: %3.0f%%  %.1f MB/s",
+                                     percent, static_cast<double>(done_bytes) / 1e6 / seconds)
+                     : std::snprintf(figures, sizeof figures, "homofon-cli: %.40s %3.0f%%  %.1f s",
+                                     label_.c_str(), percent, seconds);
+  if (length <= 0) return;
+  std::string line(figures, static_cast<std::size_t>(length));
+  if (!detail.empty()) {
+    line += "  ";
+    line += detail;
   }
+  // The line stays within one row, or the next draw would start below it:
+  // the width of a character is taken as one column, and a character is
+  // never cut in two.
+  std::size_t end = 0;
+  for (std::size_t i = 0, width = 0; i < line.size(); ++width) {
+    if (width + 1 >= static_cast<std::size_t>(std::max(columns_, 2))) break;
+    std::size_t next = i + 1;
+    while (next < line.size() && (static_cast<unsigned char>(line[next]) & 0xC0) == 0x80) ++next;
+    i = next;
+    end = i;
+  }
+  line.resize(end);
+  const std::string drawn = "\r" + line + "\033[K";
+  WriteSome(kStandardError, drawn);
+  // A terminal that takes long to draw the line sees it less often: at most
+  // a twentieth of the time goes into drawing.
+  const auto took = Clock::now() - now;
+  redraw_interval_ = std::max<Clock::duration>(kRedrawInterval, 20 * took);
 }
 
 void ProgressLine::Clear() {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace homofon::cli {
 
@@ -32,6 +33,12 @@ class ProgressLine {
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   void Update(std::uint64_t done_bytes);
+  // As Update, with `detail` after the figures (for the attack, the best
+  // reading so far), cut to the terminal's width. A line is drawn a few
+  // times a second at most, and more seldom where drawing it takes long (a
+  // slow terminal, a remote one), so that it never takes more than a small
+  // share of the time.
+  void Update(std::uint64_t done, std::string_view detail);
   // Removes the line, if it was shown.
   void Clear();
 
@@ -44,6 +51,8 @@ class ProgressLine {
   std::uint64_t total_ = 0;
   Clock::time_point start_ = Clock::now();
   Clock::time_point last_drawn_{};
+  Clock::duration redraw_interval_;
+  int columns_ = 80;
 };
 
 }  // namespace homofon::cli

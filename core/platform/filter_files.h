@@ -60,6 +60,10 @@ Expected<int> OpenScratchFile();
 // middle of the output.
 bool IsTerminalApartFrom(int terminal_fd, int output_fd);
 
+// The columns of the terminal `fd` shows; nothing when it is none, or does
+// not say.
+std::optional<int> TerminalColumns(int fd);
+
 // A write to a pipe whose reader has gone would end the process with a
 // signal where the system sends one; while this lives, the write fails with
 // EPIPE instead, which every command takes as a quiet end.

@@ -5,21 +5,38 @@
 // what it refuses.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/json.h"
 #include "core/text/text.h"
+#include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
+#include "tests/support/temporary_directory.h"
 
 namespace homofon::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 // `count` letters (A-Z) of held-out English from the `skip`th on: text
 // the models were not made from.
@@ -297,6 +314,300 @@ TEST(CliFreeAttackTest, APoorVerdictNamesItsLikeliestCause) {
   EXPECT_EQ(right.err.find("try "), std::string::npos) << right.err;
 }
 
+// The letters and the word spaces of held-out English, as letters+space
+// reads them: `count` letters from the `skip`th on.
+std::string HeldOutWords(std::size_t skip, std::size_t count) {
+  std::ifstream in(HOMOFON_HELD_OUT_DIR "/held-out-letters-en.txt", std::ios::binary);
+  std::string words;
+  std::size_t letters = 0;
+  char c = 0;
+  while (letters < skip + count && in.get(c)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalpha(byte) && byte < 0x80) {
+      if (letters++ >= skip) words += static_cast<char>(std::toupper(byte));
+    } else if (!words.empty() && words.back() != ' ') {
+      words += ' ';
+    }
+  }
+  if (!words.empty() && words.back() == ' ') words.pop_back();
+  return words;
+}
+
+std::string Report(const CliRun& run) {
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "one line";
+  return run.out;
+}
+
+// The report without its one field that a seed does not fix.
+std::string WithoutSeconds(std::string report) {
+  const std::size_t at = report.find("\"seconds\":");
+  if (at != std::string::npos) report.erase(at, report.find(',', at) + 1 - at);
+  return report;
+}
+
+// --report holds what the text and standard error say, and the key both
+// ways; --key-table and the report give the key back to --fix-from and
+// --start, which read the same.
+TEST(CliFreeAttackTest, OneReportSaysWhatTheTextAndStandardErrorSay) {
+  const std::string plain = HeldOutLetters(40000, 400);
+  ASSERT_EQ(plain.size(), 400u) << "held-out text too short";
+  const std::vector<int> cipher = Encipher(plain, 54, 13);
+  const TemporaryDirectory directory;
+  const std::string file = PathToUtf8(directory / "cipher.txt");
+  WriteBytes(directory / "cipher.txt", Transcribe(cipher, false));
+  const std::string crib = plain.substr(200, 9);
+  const std::string held = std::to_string(cipher[5] + 1);
+  const std::vector<std::string> common = {
+      "attack", "--symbols", "words", "--language",          "en", "--seed", "3",
+      "--crib", crib,        "--fix", held + "=" + plain[5], file};
+  std::vector<std::string> args = common;
+  args.insert(args.end(), {"--key-table", "--report", "-", "-o", PathToUtf8(directory / "out")});
+  const CliRun run = RunCli(args);
+  const Expected<cli::JsonValue> report = cli::ParseJson(Report(run));
+  ASSERT_TRUE(report) << report.error().message;
+  const auto field = [&](const char* name) {
+    const cli::JsonValue* value = report->Member(name);
+    EXPECT_NE(value, nullptr) << name;
+    return value ? *value : cli::JsonValue{};
+  };
+  const std::string text = ReadBytes(directory / "out");
+  EXPECT_EQ(field("reading").string, text);
+  EXPECT_FALSE(field("version").string.empty());
+  ASSERT_EQ(field("inputs").items.size(), 1u);
+  EXPECT_EQ(field("inputs").items[0].string, file);
+  EXPECT_EQ(field("symbols").string, "words");
+  EXPECT_EQ(field("language").string, "en");
+  EXPECT_EQ(field("plain").string, "letters");
+  EXPECT_EQ(field("seed").number, 3);
+  EXPECT_EQ(field("effort").string, "normal");
+  EXPECT_GE(field("runs").number, 2);
+  EXPECT_GT(field("moves").number, 0);
+  EXPECT_GE(field("seconds").number, 0);
+  const std::set<int> distinct(cipher.begin(), cipher.end());
+  EXPECT_EQ(field("distinct").number, static_cast<double>(distinct.size()));
+  EXPECT_EQ(field("places").number, 400);
+  EXPECT_NEAR(field("multiplicity").number, static_cast<double>(distinct.size()) / 400, 1e-4);
+  EXPECT_GT(field("score").Member("bits")->number, 1);
+  EXPECT_GT(field("score").Member("language_bits")->number, 1);
+  EXPECT_EQ(field("score").Member("per")->string, "letter");
+  EXPECT_EQ(field("verdict").Member("name")->string, "likely right");
+  EXPECT_NE(run.err.find("likely right"), std::string::npos) << run.err;
+  // Where the crib went, in the report and on standard error alike.
+  EXPECT_EQ(field("crib").Member("text")->string, crib);
+  const double at = field("crib").Member("at")->number;
+  EXPECT_EQ(plain.substr(static_cast<std::size_t>(at) - 1, crib.size()), crib);
+  EXPECT_NE(run.err.find("the crib stands at letter " + std::to_string(static_cast<int>(at))),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(field("fixed").Member(held)->string, std::string(1, plain[5]));
+  EXPECT_TRUE(field("nulls").items.empty());
+  // The key, both ways, is the mapping's.
+  std::vector<std::string> mapping_args = common;
+  mapping_args.push_back("--mapping");
+  const CliRun mapping = RunCli(mapping_args);
+  ASSERT_EQ(mapping.exit_status, 0) << mapping.err;
+  const cli::JsonValue key = field("key");
+  std::size_t symbols = 0;
+  for (const auto& [symbol, read] : key.Member("symbols")->members) {
+    ++symbols;
+    const std::string line = "\"" + symbol + "\" -> " + read.Member("letter")->string + " " +
+                             std::to_string(static_cast<int>(read.Member("count")->number)) + "\n";
+    EXPECT_NE(mapping.out.find(line), std::string::npos) << line;
+    const cli::JsonValue* letter = key.Member("letters")->Member(read.Member("letter")->string);
+    ASSERT_NE(letter, nullptr);
+    EXPECT_TRUE(std::any_of(letter->items.begin(), letter->items.end(),
+                            [&](const cli::JsonValue& item) { return item.string == symbol; }));
+  }
+  EXPECT_EQ(symbols, distinct.size());
+
+  // The table on standard error, after the report line, and the report
+  // itself: either holds the key for another attack.
+  const std::size_t table = run.err.find("\nA:");
+  ASSERT_NE(table, std::string::npos) << run.err;
+  WriteBytes(directory / "key.table", run.err.substr(table + 1));
+  WriteBytes(directory / "key.json", run.out);
+  for (const char* option : {"--fix-from", "--start"}) {
+    for (const char* key_file : {"key.table", "key.json"}) {
+      SCOPED_TRACE(std::string(option) + " " + key_file);
+      const CliRun again = RunCli({"attack", "-q", "--symbols", "words", "--language", "en",
+                                   "--seed", "4", option, PathToUtf8(directory / key_file), file});
+      ASSERT_EQ(again.exit_status, 0) << again.err;
+      EXPECT_EQ(again.out, text);
+    }
+  }
+}
+
+// --each: every file its own cipher, read in the order given (a folder's
+// files by name), one line each, the same as an attack of that file alone;
+// a file that is no cipher has a line that says why, the others are read,
+// and the status tells at the end.
+TEST(CliFreeAttackTest, EachReadsEveryFileAsItsOwnCipherInOrder) {
+  const TemporaryDirectory directory;
+  const fs::path folder = directory / "ciphers";
+  fs::create_directory(folder);
+  std::vector<std::string> plains;
+  for (int k = 0; k < 3; ++k) {
+    plains.push_back(HeldOutLetters(10000 * static_cast<std::size_t>(k + 1), 408));
+    WriteBytes(folder / ("c" + std::to_string(k) + ".txt"),
+               Transcribe(Encipher(plains.back(), 54, static_cast<std::uint32_t>(k)), true));
+  }
+  WriteBytes(folder / "b-bad.txt", "ab\xff\n");
+  const std::string alone = PathToUtf8(directory / "alone.txt");
+  WriteBytes(directory / "alone.txt", Transcribe(Encipher(plains[0], 40, 7), true));
+  const std::vector<std::string> common = {"attack", "--symbols", "chars", "--language",
+                                           "en",     "--seed",    "5"};
+  std::vector<std::string> args = common;
+  args.insert(args.end(), {"--each", "--jobs", "3", alone, PathToUtf8(folder)});
+  const CliRun run = RunCli(args);
+  EXPECT_EQ(run.exit_status, 2) << run.err;
+  EXPECT_NE(run.err.find("5 files: 4 likely right; 1 could not be attacked"), std::string::npos)
+      << run.err;
+  std::vector<std::string> lines;
+  std::stringstream out(run.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line + "\n");
+  const std::vector<std::string> order = {
+      alone, PathToUtf8(folder / "b-bad.txt"), PathToUtf8(folder / "c0.txt"),
+      PathToUtf8(folder / "c1.txt"), PathToUtf8(folder / "c2.txt")};
+  ASSERT_EQ(lines.size(), order.size()) << run.out;
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    SCOPED_TRACE(order[i]);
+    const Expected<cli::JsonValue> line = cli::ParseJson(lines[i]);
+    ASSERT_TRUE(line) << line.error().message;
+    EXPECT_EQ(line->Member("inputs")->items.at(0).string, order[i]);
+    if (i == 1) {
+      EXPECT_NE(line->Member("error")->string.find("line 1: not valid UTF-8 at byte offset 2"),
+                std::string::npos)
+          << lines[i];
+      EXPECT_EQ(line->Member("status")->number, 2);
+      continue;
+    }
+    std::vector<std::string> one = common;
+    one.insert(one.end(), {"--report", "-", order[i]});
+    EXPECT_EQ(WithoutSeconds(lines[i]), WithoutSeconds(Report(RunCli(one))));
+  }
+}
+
+// Word dividers kept: white space between the cipher's words, or a symbol
+// that stands for the space, reads as the space of letters+space and only
+// there. A reading of letters alone gets its words back with --spaced.
+TEST(CliFreeAttackTest, WordsStayApartWhereTheCipherDividesThemOrTheModelFindsThem) {
+  const std::string words = HeldOutWords(30000, 420);
+  std::string letters = words;
+  std::erase(letters, ' ');
+  const std::vector<int> cipher = Encipher(letters, 54, 21);
+  // As written by hand: the words apart, a line ending between two of
+  // them; or every symbol two digits, 99 between words, all in one line.
+  std::string spaced;
+  std::string digits;
+  for (std::size_t i = 0, place = 0, line = 0; i < words.size(); ++i) {
+    if (words[i] == ' ') {
+      spaced += line >= 60 ? '\n' : ' ';
+      if (line >= 60) line = 0;
+      digits += "99";
+      continue;
+    }
+    const int symbol = cipher[place++];
+    spaced += CharSymbols().at(static_cast<std::size_t>(symbol));
+    ++line;
+    digits += (symbol < 10 ? "0" : "") + std::to_string(symbol);
+  }
+  spaced += '\n';
+  digits += '\n';
+  struct Case {
+    std::vector<std::string> options;
+    std::string text;
+  };
+  for (const Case& c : {Case{{"--symbols", "chars", "--divider", "space"}, spaced},
+                        Case{{"--symbols", "digits:2", "--divider", "99"}, digits}}) {
+    SCOPED_TRACE(c.options[1]);
+    std::vector<std::string> args = {"attack", "-q", "--language", "en", "--seed", "2"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const CliRun run = RunCli(args, c.text);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    std::string read = run.out;
+    std::replace(read.begin(), read.end(), '\n', ' ');
+    read.pop_back();
+    ASSERT_EQ(read.size(), words.size()) << run.out;
+    std::size_t right = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      EXPECT_EQ(read[i] == ' ', words[i] == ' ') << i;
+      right += read[i] == words[i];
+    }
+    EXPECT_GE(right * 100, words.size() * 95) << read;
+  }
+  const std::string text = Transcribe(cipher, true);
+  const CliRun plain_run = RunCli({"attack", "-q", "--symbols", "chars", "--language", "en"}, text);
+  const CliRun spaced_run =
+      RunCli({"attack", "-q", "--symbols", "chars", "--language", "en", "--spaced"}, text);
+  ASSERT_EQ(plain_run.exit_status, 0) << plain_run.err;
+  ASSERT_EQ(spaced_run.exit_status, 0) << spaced_run.err;
+  std::string unspaced = spaced_run.out;
+  std::erase(unspaced, ' ');
+  EXPECT_EQ(unspaced, plain_run.out);
+  EXPECT_GE(std::count(spaced_run.out.begin(), spaced_run.out.end(), ' '),
+            std::count(words.begin(), words.end(), ' ') * 8 / 10)
+      << spaced_run.out;
+}
+
+#if !defined(_WIN32)
+// Ctrl+C in the middle of a search: nothing to OUT (left as it was), the
+// best reading so far on standard error, status 130.
+TEST(CliFreeAttackTest, CtrlCStopsTheSearchWithTheBestReadingOnStandardError) {
+  const TemporaryDirectory directory;
+  const std::string plain = HeldOutLetters(50000, 408);
+  WriteBytes(directory / "cipher.txt", Transcribe(Encipher(plain, 54, 3), true));
+  const fs::path out = directory / "out.txt";
+  WriteBytes(out, "old\n");
+  const fs::path err = directory / "err.txt";
+  const std::string cli = PathToUtf8(CliPath());
+  std::vector<std::string> args = {cli,
+                                   "attack",
+                                   "--symbols",
+                                   "chars",
+                                   "--language",
+                                   "en",
+                                   "--effort",
+                                   "60s",
+                                   "-o",
+                                   PathToUtf8(out),
+                                   PathToUtf8(directory / "cipher.txt")};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, cli.c_str(), &actions, &attributes, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  // Well into its minute: the model read, the search under way.
+  ::sleep(2);
+  ::kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  EXPECT_EQ(ReadBytes(out), "old\n");
+  const std::string said = ReadBytes(err);
+  EXPECT_NE(said.find("stopped by Ctrl+C"), std::string::npos) << said;
+  std::size_t lines = 0;
+  const std::string read = Letters(said.substr(0, said.find("homofon-cli:")), lines);
+  ASSERT_EQ(read.size(), plain.size()) << said;
+  std::size_t right = 0;
+  for (std::size_t i = 0; i < plain.size(); ++i) right += read[i] == plain[i];
+  EXPECT_GE(right * 100, plain.size() * 95) << said;
+}
+#endif
+
 TEST(CliFreeAttackTest, BadInputAndOptionsAreRefusedWithTheirPlace) {
   const std::string long_token(300, 'x');
   struct Case {
@@ -305,37 +616,76 @@ TEST(CliFreeAttackTest, BadInputAndOptionsAreRefusedWithTheirPlace) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {{"--plain", "letters"}, "123\n", "--plain is for --symbols chars or words"},
-      {{"--symbols", "chars", "--alphabet", "ascii"}, "ab\n", "--alphabet is for --symbols groups"},
-      {{"--symbols", "bits"}, "ab\n", "--symbols"},
-      {{"--symbols", "chars", "--plain", "digits"}, "ab\n", "--plain"},
-      {{"--symbols", "chars", "--fix", "ab=E"},
-       "ab\n",
-       "'ab=E' is not SYMBOL=LETTER: the symbol is one character"},
-      {{"--symbols", "words", "--fix", "a b=E"}, "ab\n", "the symbol is a token without spaces"},
-      {{"--symbols", "words", "--fix", "=E"}, "7 8\n", "'=E' is not SYMBOL=LETTER"},
-      {{"--symbols", "words", "--fix", "7="}, "7 8\n", "'7=' is not SYMBOL=LETTER"},
-      {{"--symbols", "words", "--fix", "7=EE"}, "7 8\n", "'7=EE' names no letter of the language"},
+    {{"--plain", "letters"}, "123\n", "--plain is for --symbols chars, words or digits"},
+    {{"--symbols", "chars", "--alphabet", "ascii"}, "ab\n", "--alphabet is for --symbols groups"},
+    {{"--symbols", "bits"}, "ab\n", "--symbols"},
+    {{"--symbols", "chars", "--plain", "digits"}, "ab\n", "--plain"},
+    {{"--symbols", "chars", "--fix", "ab=E"},
+     "ab\n",
+     "'ab=E' is not SYMBOL=LETTER: the symbol is one character"},
+    {{"--symbols", "words", "--fix", "a b=E"}, "ab\n", "the symbol is a token without spaces"},
+    {{"--symbols", "words", "--fix", "=E"}, "7 8\n", "'=E' is not SYMBOL=LETTER"},
+    {{"--symbols", "words", "--fix", "7="}, "7 8\n", "'7=' is not SYMBOL=LETTER"},
+    {{"--symbols", "words", "--fix", "7=EE"}, "7 8\n", "'7=EE' names no letter of the language"},
 #if !defined(_WIN32)
-      // Windows takes arguments as UTF-16, which no invalid UTF-8 reaches.
-      {{"--symbols", "words", "--fix", "7\xff=E"}, "7 8\n", "--fix: not valid UTF-8"},
+    // Windows takes arguments as UTF-16, which no invalid UTF-8 reaches.
+    {{"--symbols", "words", "--fix", "7\xff=E"}, "7 8\n", "--fix: not valid UTF-8"},
 #endif
-      {{"--symbols", "words", "--fix", "7=1"}, "7 8\n", "'7=1' names no letter of the language"},
-      {{"--symbols", "words", "--fix", "7=space"},
-       "7 8\n",
-       "'space' only with --plain letters+space"},
-      {{"--symbols", "words", "--fix", "99=E"}, "7 8\n", "--fix: the text holds no symbol \"99\""},
-      {{"--symbols", "words", "--fix", "7=E", "--fix", "7=t"},
-       "7 8\n",
-       "symbol \"7\" is fixed on two letters, E and T"},
-      {{"--symbols", "chars"}, "", "no symbol to read"},
-      {{"--symbols", "words"}, " \r\n\t\n", "no symbol to read"},
-      {{"--symbols", "words"},
-       "1 2\n3 \xff\n",
-       "standard input, line 2: not valid UTF-8 at byte offset 6"},
-      {{"--symbols", "words"},
-       "1\n2 " + long_token + "\n",
-       "standard input, line 2: a token of more than 256 bytes at byte offset 4"},
+    {{"--symbols", "words", "--fix", "7=1"}, "7 8\n", "'7=1' names no letter of the language"},
+    {{"--symbols", "words", "--fix", "7=space"},
+     "7 8\n",
+     "'space' only with --plain letters+space"},
+    {{"--symbols", "words", "--fix", "99=E"}, "7 8\n", "--fix: the text holds no symbol \"99\""},
+    {{"--symbols", "words", "--fix", "7=E", "--fix", "7=t"},
+     "7 8\n",
+     "symbol \"7\" is fixed on two letters, E and T"},
+    {{"--symbols", "chars"}, "", "no symbol to read"},
+    {{"--symbols", "words"}, " \r\n\t\n", "no symbol to read"},
+    {{"--symbols", "words"},
+     "1 2\n3 \xff\n",
+     "standard input, line 2: not valid UTF-8 at byte offset 6"},
+    {{"--symbols", "words"},
+     "1\n2 " + long_token + "\n",
+     "standard input, line 2: a token of more than 256 bytes at byte offset 4"},
+    // The workbench's options: what they do not go with, and values that
+    // mean nothing.
+    {{"--crib-at", "3"}, "123\n", "--crib-at places the crib: it needs a --crib"},
+    {{"--crib", "ab", "--crib-at", "0"}, "123\n", "--crib-at"},
+    {{"--readings", "0"}, "123\n", "--readings"},
+    {{"--readings", "21"}, "123\n", "--readings"},
+    {{"--jobs", "2"}, "123\n", "--jobs is for --each"},
+    {{"--each", "--mapping"}, "123\n", "--mapping is not for --each"},
+    {{"--each", "--report", "-"}, "123\n", "--report is not for --each"},
+    {{"--each", "--key-table"}, "123\n", "--key-table is not for --each"},
+    {{"--report", "r.json", "-o", "r.json"}, "123\n", "--report and -o name the same file"},
+    {{"--divider", "space"}, "123\n", "--divider is for --symbols chars, words or digits"},
+    {{"--nulls", "2"}, "123\n", "--nulls is for --symbols chars, words or digits"},
+    {{"--spaced"}, "123\n", "--spaced is for --symbols chars, words or digits"},
+    {{"--separator", ","}, "123\n", "--separator is for --symbols words"},
+    {{"--symbols", "chars", "--nulls", "17"}, "ab\n", "--nulls"},
+    {{"--symbols", "chars", "--divider", "space", "--plain", "letters"},
+     "ab\n",
+     "--divider reads words with the space between them"},
+    {{"--symbols", "chars", "--divider", "ab"}, "ab\n", "--divider: 'ab' is neither 'space'"},
+    {{"--symbols", "words", "--divider", "a b"}, "ab\n", "--divider: 'a b' is neither 'space'"},
+    {{"--symbols", "words", "--divider", "0"}, "1 2\n", "--divider: the text holds no symbol"},
+    {{"--symbols", "chars", "--spaced", "--plain", "letters+space"},
+     "ab\n",
+     "--spaced is for a plaintext of letters alone"},
+    {{"--symbols", "chars", "--spaced", "--divider", "space"},
+     "ab\n",
+     "--spaced is for a plaintext of letters alone"},
+    {{"--symbols", "chars", "--separator", ","}, "ab\n", "--separator is for --symbols words"},
+    {{"--symbols", "digits"}, "12\n", "--symbols"},
+    {{"--symbols", "digits:"}, "12\n", "digits:N takes groups of N digits"},
+    {{"--symbols", "digits:0"}, "12\n", "digits:N takes groups of N digits"},
+    {{"--symbols", "digits:x"}, "12\n", "digits:N takes groups of N digits"},
+    {{"--symbols", "digits:257"}, "12\n", "digits:N takes groups of N digits"},
+    {{"--symbols", "digits:2"}, "12\n12 3a\n", "line 2: not a digit at byte offset 7"},
+    {{"--symbols", "digits:2"}, "1234\n123\n", "line 2: 3 digits, not whole groups of 2"},
+    {{"--symbols", "words", "--fix", "7=nul"}, "7 8\n", "or 'null' for a symbol"},
+    {{"--start", "no-such-key"}, "7 8\n", "no-such-key"},
+    {{"--fix-from", "no-such-key"}, "7 8\n", "no-such-key"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"attack", "--language", "en"};

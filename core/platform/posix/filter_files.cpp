@@ -3,6 +3,7 @@
 #include "core/text/utf8_path.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,6 +92,12 @@ bool IsTerminalApartFrom(int terminal_fd, int output_fd) {
   const bool output_is_controlling =
       ::stat("/dev/tty", &controlling) == 0 && output.st_rdev == controlling.st_rdev;
   return output.st_rdev != terminal.st_rdev && !output_is_controlling;
+}
+
+std::optional<int> TerminalColumns(int fd) {
+  struct winsize size {};
+  if (::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return std::nullopt;
+  return static_cast<int>(size.ws_col);
 }
 
 BrokenPipeAsError::BrokenPipeAsError() : previous_(std::signal(SIGPIPE, SIG_IGN)) {}

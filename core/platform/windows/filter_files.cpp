@@ -163,6 +163,14 @@ bool IsTerminalApartFrom(int terminal_fd, int output_fd) {
          ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
+std::optional<int> TerminalColumns(int fd) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  if (!IsConsole(handle) || !::GetConsoleScreenBufferInfo(handle, &info)) return std::nullopt;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? std::optional<int>(columns) : std::nullopt;
+}
+
 // Windows has no SIGPIPE: a write to a pipe without a reader already fails
 // with EPIPE.
 BrokenPipeAsError::BrokenPipeAsError() = default;
