@@ -12,10 +12,6 @@ namespace homofon::attack {
 
 namespace {
 
-// About how many characters the attack needs to read nine texts in ten
-// nearly whole, by the benchmark (bench/attack_strength).
-std::size_t CharactersNeeded(std::string_view language) { return language == "en" ? 300 : 600; }
-
 std::vector<int> CribRows(TextView crib, const Alphabet& alphabet, bool& in_alphabet) {
   std::vector<int> rows;
   in_alphabet = true;
@@ -105,7 +101,7 @@ Expected<AttackOutcome> Attack(const CipherText& text, const LanguageModel& mode
   const ScoringModel scoring(model, alphabet);
   AttackOutcome outcome;
 
-  outcome.characters_needed = CharactersNeeded(model.language);
+  outcome.characters_needed = model.characters_needed;
   SearchSettings settings;
   settings.seed = options.seed;
   settings.threads = options.threads;

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "attack/attack.h"
+#include "attack/model/model_catalogue.h"
 #include "attack/model/scoring_model.h"
 #include "core/cipher/decoder.h"
 #include "core/cipher/encoder.h"
@@ -124,8 +125,8 @@ struct Settings {
 };
 
 attack::LanguageModel LoadModel(const std::string& language) {
-  const auto model =
-      attack::ParseModel(ReadAll(HOMOFON_BIN_DIR "/" + attack::ModelFileName(language)));
+  const auto model = attack::ParseModel(ReadAll(
+      HOMOFON_BIN_DIR "/" + attack::ModelFileName(attack::ModelKind::kHomofonText, language)));
   if (!model) {
     std::cerr << language << ": " << model.error().message << "\n";
     std::exit(1);

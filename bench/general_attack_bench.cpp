@@ -37,6 +37,7 @@
 
 #include "attack/free_attack.h"
 #include "attack/model/letter_model.h"
+#include "attack/model/model_catalogue.h"
 #include "core/platform/seeded_random.h"
 #include "core/text/text.h"
 
@@ -65,7 +66,7 @@ double Median(std::vector<double> values) {
 
 attack::LetterModel LoadModel(const std::string& language) {
   const std::string file =
-      HOMOFON_BIN_DIR "/" + attack::LetterModelFileName(language, attack::PlainForm::kLetters);
+      HOMOFON_BIN_DIR "/" + attack::ModelFileName(attack::ModelKind::kLetters, language);
   const auto model = attack::ParseLetterModel(ReadAll(file));
   if (!model) {
     std::cerr << file << ": the model is " << model.error().message << "\n";
@@ -77,7 +78,7 @@ attack::LetterModel LoadModel(const std::string& language) {
 // The held-out text of `language` as the model's letters, spaces and line
 // ends left out.
 std::vector<int> HeldOutLetters(const attack::LetterModel& model) {
-  const std::string file = HOMOFON_HELD_OUT_DIR "/held-out-letters-" + model.language + ".txt";
+  const std::string file = HOMOFON_HELD_OUT_DIR "/held-out-letters-" + model.language.code + ".txt";
   const auto text = homofon::DecodeUtf8(ReadAll(file));
   if (!text || text->empty()) {
     std::cerr << file << ": no held-out text\n";

@@ -11,8 +11,6 @@ namespace homofon::attack {
 
 namespace {
 
-constexpr std::string_view kPolishLetters = "ĄĆĘŁŃÓŚŹŻ";
-
 // The bare letter of each small letter of Latin Extended-A (U+0100 to
 // U+017F), in code point order: capitals fold to small first. Ligatures keep
 // their first letter.
@@ -86,14 +84,14 @@ double BackOffWeight(const std::uint32_t* row, std::size_t radix, const Discount
 
 }  // namespace
 
-std::vector<char32_t> LanguageLetters(std::string_view language, PlainForm plain) {
-  std::vector<char32_t> letters;
-  if (language != "en" && language != "pl") return letters;
-  for (char32_t c = U'A'; c <= U'Z'; ++c) letters.push_back(c);
-  if (language == "pl") {
-    const Expected<Text> polish = DecodeUtf8(kPolishLetters);
-    letters.insert(letters.end(), polish->begin(), polish->end());
-  }
+std::vector<CasePair> LettersWithCase(TextView capitals) {
+  std::vector<CasePair> letters;
+  for (const char32_t c : capitals) letters.push_back({c, LowerLatin(c)});
+  return letters;
+}
+
+std::vector<char32_t> ModelLetters(const LanguageFacts& language, PlainForm plain) {
+  std::vector<char32_t> letters = Capitals(language);
   if (plain == PlainForm::kLettersAndSpace) letters.push_back(U' ');
   return letters;
 }
@@ -149,15 +147,14 @@ void AppendLetters(TextView folded, const std::vector<char32_t>& letters,
   }
 }
 
-LetterModel TrainLetterModel(const std::string& language, PlainForm plain,
-                             const std::vector<char32_t>& letters,
+LetterModel TrainLetterModel(const LanguageFacts& language, PlainForm plain,
                              const std::vector<std::uint8_t>& training,
                              const std::vector<std::uint8_t>& held_out) {
   LetterModel model;
   model.language = language;
   model.plain = plain;
-  model.letters = letters;
-  const std::size_t radix = letters.size();
+  model.letters = ModelLetters(language, plain);
+  const std::size_t radix = model.letters.size();
   model.counts.assign(radix, 0);
   for (const std::uint8_t c : training) ++model.counts[c];
 

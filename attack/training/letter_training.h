@@ -13,10 +13,13 @@
 // programs read the models it writes and never train one.
 namespace homofon::attack {
 
-// The letters of `language` ("en", "pl") in the order a model numbers them:
-// A-Z, for Polish then ĄĆĘŁŃÓŚŹŻ, and the space last in kLettersAndSpace.
-// Empty for a language without letters of its own here.
-std::vector<char32_t> LanguageLetters(std::string_view language, PlainForm plain);
+// The letters whose capitals are `capitals`, in that order, each with its
+// small letter: the language's letters as its models keep them.
+std::vector<CasePair> LettersWithCase(TextView capitals);
+
+// The letters a model of `plain` numbers: the language's capitals, and the
+// space last in kLettersAndSpace.
+std::vector<char32_t> ModelLetters(const LanguageFacts& language, PlainForm plain);
 
 // `text` as someone enciphering it would write it in `letters` (upper case,
 // no space among them): letters upper case, a Latin letter with a mark the
@@ -36,9 +39,8 @@ void AppendLetters(TextView folded, const std::vector<char32_t>& letters,
 // seen once, twice, and more often). A letter
 // that never followed a context costs its back-off cost plus the context's
 // penalty, which is what the file keeps in place of it. `held_out` (not
-// trained on) gives expected_cost.
-LetterModel TrainLetterModel(const std::string& language, PlainForm plain,
-                             const std::vector<char32_t>& letters,
+// trained on) gives expected_cost. The sequences number ModelLetters.
+LetterModel TrainLetterModel(const LanguageFacts& language, PlainForm plain,
                              const std::vector<std::uint8_t>& training,
                              const std::vector<std::uint8_t>& held_out);
 

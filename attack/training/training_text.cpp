@@ -263,7 +263,11 @@ std::vector<Text> TrainingPassages(TextView text, TrainingTextKind kind) {
   return {};
 }
 
-bool LooksEnglish(TextView passage) {
+bool LooksEnglish(TextView passage, const std::vector<char32_t>& letters) {
+  std::vector<char32_t> own;
+  for (const char32_t c : letters) {
+    if (c > U'Z') own.push_back(LowerLatin(c));
+  }
   static constexpr std::array<std::string_view, 33> kEnglish = {
       "the",   "and",  "of", "is",  "are",  "be",  "this", "that",   "with",     "for",   "from",
       "you",   "your", "it", "an",  "or",   "can", "will", "not",    "if",       "which", "when",
@@ -276,10 +280,7 @@ bool LooksEnglish(TextView passage) {
   };
   for (const char32_t c : passage) {
     const char32_t lower = LowerLatin(c);
-    if (lower == U'ą' || lower == U'ć' || lower == U'ę' || lower == U'ł' || lower == U'ń' ||
-        lower == U'ó' || lower == U'ś' || lower == U'ź' || lower == U'ż') {
-      return false;
-    }
+    if (std::find(own.begin(), own.end(), lower) != own.end()) return false;
     if (lower >= U'a' && lower <= U'z') {
       word.push_back(static_cast<char>(lower));
     } else {
