@@ -59,6 +59,19 @@ Expected<const attack::InstalledModel*> ModelForLanguage(const attack::ModelCata
                                                          attack::ModelKind kind,
                                                          const std::string& code);
 
+// The model an attack reads: the file that --model names (`model_file`; a
+// model of `kind`, or with `any_letters` of either letter kind), or the
+// installed one of `kind` for --language `code`. A file named that is no
+// model of that kind is kInput, with what to do.
+Expected<attack::InstalledModel> ChooseModel(const attack::ModelCatalogue& catalogue,
+                                             attack::ModelKind kind, bool any_letters,
+                                             const std::string& code,
+                                             const std::string& model_file);
+
+// An error of reading the model an attack chose: of --model's file, kInput
+// with what to do (the model is the user's input), but for want of memory.
+Error ModelReadError(const Error& error, const std::string& model_file);
+
 // The models of `kind` of the languages beside `code`, which the attack may
 // try.
 std::vector<const attack::InstalledModel*> OtherLanguages(const attack::ModelCatalogue& catalogue,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "attack/training/language_file.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "attack/training/letter_training.h"
@@ -38,8 +39,24 @@ Expected<LanguageDescription> ParseLanguageFile(std::string_view bytes) {
       if (error != std::errc() || at != value.data() + value.size()) {
         return refused("characters-needed: not a number");
       }
-    } else if (field == "leave-out" && value == "english") {
+    } else if (field == "spell") {
+      const std::size_t gap = value.find(' ');
+      const Expected<Text> letter = DecodeUtf8(value.substr(0, gap));
+      const Expected<Text> spelled =
+          DecodeUtf8(gap == std::string_view::npos ? "" : value.substr(gap + 1));
+      if (!letter || letter->size() != 1 || !spelled || spelled->empty()) {
+        return refused("spell: a letter, a space and how it is written");
+      }
+      description.spellings.push_back({(*letter)[0], *spelled});
+    } else if (field == "leave-out" && value.starts_with("english")) {
       description.leave_out_english = true;
+      const std::string_view percent = value.substr(std::min<std::size_t>(value.size(), 8));
+      const auto [at, error] = std::from_chars(percent.data(), percent.data() + percent.size(),
+                                               description.english_share);
+      if (!percent.empty() && (error != std::errc() || at != percent.data() + percent.size() ||
+                               description.english_share > 100)) {
+        return refused("leave-out english: a percentage after it, or none");
+      }
     } else {
       return refused("not a field of a language: " + std::string(line));
     }

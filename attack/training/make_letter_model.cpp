@@ -104,8 +104,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The packages' text is a few tens of millions of letters at most: held as
+  // sequences, a byte a letter, it takes less than the counts of its 5-grams
+  // would for the two models at once.
   std::vector<std::uint8_t> training;
   std::vector<std::uint8_t> training_spaced;
+  const homofon::attack::LetterFolder folder(letters, description->spellings);
   std::vector<std::uint8_t> held_out;
   std::vector<std::uint8_t> held_out_spaced;
   std::string held_out_text;
@@ -157,11 +161,11 @@ int main(int argc, char** argv) {
     }
     Source& source = sources[name];
     for (const Text& passage : homofon::attack::TrainingPassages(text, kind)) {
-      if (description->leave_out_english && homofon::attack::LooksEnglish(passage, letters)) {
+      if (description->leave_out_english && homofon::attack::LooksEnglish(passage, letters, description->english_share)) {
         ++source.english;
         continue;
       }
-      Text folded = homofon::attack::FoldToLetters(passage, letters);
+      Text folded = folder.Fold(passage);
       if (folded.empty()) continue;
       if (!source.seen.insert(folded).second) {
         ++source.repeats;
