@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/utf8_path.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/temporary_directory.h"
 
@@ -34,11 +35,11 @@ TEST(CliModelTest, AModelBuiltFromTextReadsACipherOfOtherText) {
   TemporaryDirectory directory;
   const std::filesystem::path model = directory / "mine.model";
   const CliRun built = RunCli({"model", "build", "--language", "en-mine", "--name", "English, ours",
-                               "-o", model.string(), kLicence.string(), kReadme.string()});
+                               "-o", PathToUtf8(model), PathToUtf8(kLicence), PathToUtf8(kReadme)});
   ASSERT_EQ(built.exit_status, 0) << built.err;
   EXPECT_NE(built.err.find("26 letters ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos)
       << built.err;
-  const CliRun shown = RunCli({"model", "show", model.string()});
+  const CliRun shown = RunCli({"model", "show", PathToUtf8(model)});
   EXPECT_NE(shown.out.find("language: en-mine (English, ours)"), std::string::npos) << shown.out;
 
   // 400 letters of the fixture, each letter two symbols in turn.
@@ -57,7 +58,7 @@ TEST(CliModelTest, AModelBuiltFromTextReadsACipherOfOtherText) {
     cipher += symbols[static_cast<std::size_t>(2 * letter + seen[letter]++ % 2)];
   }
   const CliRun read =
-      RunCli({"attack", "-q", "--seed", "1", "--symbols", "chars", "--model", model.string()},
+      RunCli({"attack", "-q", "--seed", "1", "--symbols", "chars", "--model", PathToUtf8(model)},
              cipher + "\n");
   ASSERT_EQ(read.exit_status, 0) << read.err;
   std::size_t right = 0;
@@ -73,8 +74,8 @@ TEST(CliModelTest, BadTextAndBadModelsAreRefusedSayingWhat) {
   WriteFile(directory / "short.txt", "A few words of text, far too few to model.\n");
   WriteFile(directory / "garbage.model", "MZ not a model");
   const std::filesystem::path good = directory / "good.model";
-  ASSERT_EQ(RunCli({"model", "build", "--language", "en-g", "--name", "G", "-o", good.string(),
-                    kLicence.string()})
+  ASSERT_EQ(RunCli({"model", "build", "--language", "en-g", "--name", "G", "-o", PathToUtf8(good),
+                    PathToUtf8(kLicence)})
                 .exit_status,
             0);
   const std::string bytes = ReadAll(good);
@@ -82,7 +83,7 @@ TEST(CliModelTest, BadTextAndBadModelsAreRefusedSayingWhat) {
   std::string later = bytes;
   later[14] = 9;  // the version
   WriteFile(directory / "later.model", later);
-  const auto file = [&](const char* name) { return (directory / name).string(); };
+  const auto file = [&](const char* name) { return (directory / PathToUtf8(name)); };
   const std::vector<std::string> build = {"model",  "build", "--language", "xx",
                                           "--name", "X",     "-o",         file("out.model")};
   const auto with = [](std::vector<std::string> args, const std::vector<std::string>& more) {
@@ -113,8 +114,8 @@ TEST(CliModelTest, BadTextAndBadModelsAreRefusedSayingWhat) {
        "ab\n",
        "was made by another version of Homofon (version 9"},
       {{"attack", "--symbols", "chars", "--model", file("none.model")}, "ab\n", "does not exist"},
-      {{"attack", "--model", good.string()}, "123\n", "is a model of letters"},
-      {{"attack", "--symbols", "chars", "--model", good.string(), "--language", "en"},
+      {{"attack", "--model", PathToUtf8(good)}, "123\n", "is a model of letters"},
+      {{"attack", "--symbols", "chars", "--model", PathToUtf8(good), "--language", "en"},
        "ab\n",
        "excludes"},
       {{"model", "show", file("garbage.model")}, "", "is not a model of Homofon's"},
