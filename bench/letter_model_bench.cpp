@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "attack/model/letter_model.h"
+#include "attack/model/model_catalogue.h"
 #include "attack/model/model_file.h"
 
 int main() {
@@ -23,12 +24,13 @@ int main() {
               "bits/letter");
   for (const char* language : {"en", "pl"}) {
     for (const PlainForm plain : {PlainForm::kLetters, PlainForm::kLettersAndSpace}) {
-      const std::string name = homofon::attack::LetterModelFileName(language, plain);
+      const std::string name =
+          homofon::attack::ModelFileName(homofon::attack::LetterModelKind(plain), language);
       const std::filesystem::path file = std::filesystem::path(HOMOFON_BIN_DIR) / name;
       double fastest = 1e9;
       double floor = 1e9;
       homofon::Expected<homofon::attack::LetterModel> model =
-          homofon::attack::LoadLetterModel(file, language, plain);
+          homofon::attack::LoadLetterModel(file, plain);
       for (int i = 0; i < 5 && model; ++i) {
         const std::size_t size = model->costs.size();
         const auto zeroed = std::chrono::steady_clock::now();
@@ -38,7 +40,7 @@ int main() {
             floor,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - zeroed).count());
         const auto start = std::chrono::steady_clock::now();
-        model = homofon::attack::LoadLetterModel(file, language, plain);
+        model = homofon::attack::LoadLetterModel(file, plain);
         fastest = std::min(
             fastest,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

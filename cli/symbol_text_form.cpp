@@ -8,11 +8,10 @@
 
 #include "attack/input/symbol_text_reader.h"
 #include "attack/input/symbol_text_writer.h"
+#include "attack/model/model_catalogue.h"
 #include "attack/model/model_file.h"
 #include "cli/attack_form.h"
-#include "core/platform/program_directory.h"
 #include "core/text/text.h"
-#include "core/text/utf8_path.h"
 
 namespace homofon::cli {
 
@@ -88,8 +87,13 @@ std::string Quoted(const std::string& symbol) {
 class SymbolTextForm final : public AttackForm {
  public:
   SymbolTextForm(const AttackCommandOptions& options, attack::SymbolForm form,
-                 attack::PlainForm plain, Text crib, attack::LetterModel model)
-      : options_(options), form_(form), plain_(plain), crib_(std::move(crib)),
+                 attack::PlainForm plain, Text crib, attack::ModelCatalogue catalogue,
+                 attack::LetterModel model)
+      : options_(options),
+        form_(form),
+        plain_(plain),
+        crib_(std::move(crib)),
+        catalogue_(std::move(catalogue)),
         model_(std::move(model)) {}
 
   Expected<void> ParseFixes() {
@@ -238,9 +242,7 @@ class SymbolTextForm final : public AttackForm {
     return {"distinct symbol", "distinct symbols", "symbol", "symbols", "letter"};
   }
 
-  std::string LanguageName() const override {
-    return std::string(attack::LanguageName(options_.language));
-  }
+  std::string LanguageName() const override { return model_.language.name; }
 
   std::vector<Cause> Causes(const attack::Cipher& cipher, const attack::SearchSettings& settings,
                             const attack::AttackOutcome& outcome,
@@ -249,9 +251,14 @@ class SymbolTextForm final : public AttackForm {
     // second at the least, ten at the most: a hint is not worth more than
     // the reading); one that reads likely right names the cause. Letters go
     // to another model by what they are.
-    const auto budget = std::clamp(
-        std::chrono::duration_cast<std::chrono::milliseconds>(searched / 2),
-        std::chrono::milliseconds(1000), std::chrono::milliseconds(10'000));
+    // The other languages share that time.
+    const std::vector<const attack::InstalledModel*> others =
+        OtherLanguages(catalogue_, attack::LetterModelKind(plain_), model_.language.code);
+    const auto budget = std::max(
+        std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(searched / 2),
+                   std::chrono::milliseconds(1000), std::chrono::milliseconds(10'000)) /
+            static_cast<long>(std::max<std::size_t>(others.size(), 1)),
+        std::chrono::milliseconds(300));
     const auto reads_right = [&cipher, &settings, budget, this](const attack::LetterModel& other,
                                                                 bool with_crib) {
       attack::SearchSettings quick = settings;
@@ -286,15 +293,14 @@ class SymbolTextForm final : public AttackForm {
                         "text as given",
                         [this, reads_right] { return reads_right(model_, false); }});
     }
-    for (const std::string& other : OtherLanguages(options_.language)) {
-      causes.push_back(
-          {"it reads as " + std::string(attack::LanguageName(other)) + ": try --language " + other,
-           [other, reads_right, this] {
-             const Expected<attack::LetterModel> model = attack::LoadLetterModel(
-                 ProgramDirectory() / PathFromUtf8(attack::LetterModelFileName(other, plain_)),
-                 other, plain_);
-             return model && reads_right(*model, true);
-           }});
+    for (const attack::InstalledModel* other : others) {
+      causes.push_back({"it reads as " + other->head.language.name + ": try --language " +
+                            other->head.language.code,
+                        [other, reads_right, this] {
+                          const Expected<attack::LetterModel> model =
+                              attack::LoadLetterModel(other->file, plain_);
+                          return model && reads_right(*model, true);
+                        }});
     }
     return causes;
   }
@@ -314,6 +320,7 @@ class SymbolTextForm final : public AttackForm {
   attack::SymbolForm form_;
   attack::PlainForm plain_;
   Text crib_;
+  attack::ModelCatalogue catalogue_;
   attack::LetterModel model_;
   std::vector<LetterFix> fixes_;
   bool crib_in_letters_ = true;
@@ -329,18 +336,24 @@ Expected<std::unique_ptr<AttackForm>> MakeSymbolTextForm(const AttackCommandOpti
   }
   const attack::SymbolForm form =
       options.symbols == "chars" ? attack::SymbolForm::kChars : attack::SymbolForm::kWords;
-  const attack::PlainForm plain = options.plain == "letters+space"
-                                      ? attack::PlainForm::kLettersAndSpace
-                                      : attack::PlainForm::kLetters;
+  attack::PlainForm plain = options.plain == "letters+space" ? attack::PlainForm::kLettersAndSpace
+                                                             : attack::PlainForm::kLetters;
   Expected<Text> crib = DecodeUtf8(options.crib);
   if (!crib) return Fail(ErrorKind::kUsage, "--crib: not valid UTF-8");
-  // The model lives beside the program, as the key does.
-  Expected<attack::LetterModel> model = attack::LoadLetterModel(
-      ProgramDirectory() / PathFromUtf8(attack::LetterModelFileName(options.language, plain)),
-      options.language, plain);
-  if (!model) return tl::unexpected(model.error());
-  auto made =
-      std::make_unique<SymbolTextForm>(options, form, plain, std::move(*crib), std::move(*model));
+  // A language is whatever model of it is installed; a model named without
+  // --plain says the plain form itself.
+  attack::ModelCatalogue catalogue = attack::FindModels(ModelFolders());
+  const Expected<attack::InstalledModel> chosen =
+      ChooseModel(catalogue, attack::LetterModelKind(plain), options.plain.empty(),
+                  options.language, options.model);
+  if (!chosen) return tl::unexpected(chosen.error());
+  if (chosen->head.kind == attack::ModelKind::kLettersAndSpace) {
+    plain = attack::PlainForm::kLettersAndSpace;
+  }
+  Expected<attack::LetterModel> model = attack::LoadLetterModel(chosen->file, plain);
+  if (!model) return tl::unexpected(ModelReadError(model.error(), options.model));
+  auto made = std::make_unique<SymbolTextForm>(options, form, plain, std::move(*crib),
+                                               std::move(catalogue), std::move(*model));
   if (Expected<void> fixes = made->ParseFixes(); !fixes) return tl::unexpected(fixes.error());
   return made;
 }

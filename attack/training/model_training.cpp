@@ -120,7 +120,7 @@ std::size_t ModelCharacters::AppendLine(TextView line, std::vector<std::uint8_t>
   return kept.size();
 }
 
-LanguageModel TrainModel(const std::string& language, const std::vector<char32_t>& characters,
+LanguageModel TrainModel(const LanguageFacts& language, const std::vector<char32_t>& characters,
                          const std::vector<std::uint8_t>& training,
                          const std::vector<std::uint8_t>& held_out) {
   LanguageModel model;
