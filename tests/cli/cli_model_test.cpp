@@ -83,7 +83,7 @@ TEST(CliModelTest, BadTextAndBadModelsAreRefusedSayingWhat) {
   std::string later = bytes;
   later[14] = 9;  // the version
   WriteFile(directory / "later.model", later);
-  const auto file = [&](const char* name) { return (directory / PathToUtf8(name)); };
+  const auto file = [&](const char* name) { return PathToUtf8(directory / name); };
   const std::vector<std::string> build = {"model",  "build", "--language", "xx",
                                           "--name", "X",     "-o",         file("out.model")};
   const auto with = [](std::vector<std::string> args, const std::vector<std::string>& more) {
