@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/bench_support.h"
+#include "bench/benchmark_runs.h"
 #include "core/cipher/decoder.h"
 #include "core/cipher/encoder.h"
 #include "core/cipher/stream_decoder.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/bench_support.h"
+#include "bench/benchmark_runs.h"
 #include "ui/application.h"
 #include "ui/tform1.h"
 
