@@ -134,6 +134,9 @@ int main(int argc, char** argv) {
 
   Figures encode, write_floor, decode, read_floor;
   for (long long run = 0; run < *runs; ++run) {
+    // Replacing the codes of the run before would add the freeing of their
+    // pages, which the floor does not pay.
+    fs::remove(codes);
     encode.Add(Run({cli, "encode", "--quiet", "--key", key, input.native(), "-o", codes.native()},
                    "/dev/null"));
     std::error_code missing;
