@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ class BenchArguments {
   // `*values` in order; `name` and `help` describe them.
   void AddPositional(std::string name, std::string help, std::size_t most,
                      std::vector<std::string>* values);
+
+  // The name that messages and the usage line give, as Parse(argc, argv)
+  // takes it from argv[0].
+  void SetProgramName(std::string name) { program_ = std::move(name); }
 
   // Reads the arguments after the program's name. Nothing when the bench is
   // to run; otherwise the status it is to end with: 0 after --help (or -h),
