@@ -142,6 +142,7 @@ class Encoder {
   // usual bytes is told by the OR of the eight places.
   static constexpr std::uint16_t kUnusualByte = 0x200;
   static constexpr std::size_t kWordBytes = 8;
+  static constexpr std::size_t kMostOneAtATime = 256;
 
   template <class Unit>
   const FastCode<Unit>* FastCodes() const {
@@ -209,7 +210,14 @@ std::size_t Encoder::FastRun(const Input& input, std::size_t begin, std::size_t 
     // loop alone.
     const std::size_t block_end = Input::kOneUnitEach ? std::min(end, i + most) : end;
     auto encode_block = [&](auto below_three_if) {
+      // Characters taken one at a time before the word loop tries again: a
+      // word's worth after words of ASCII, as in most text; twice as many
+      // each time the word loop finds none, as in text of many letters
+      // beyond ASCII, where one try for every few characters would cost
+      // more than it finds.
+      std::size_t one_at_a_time = kWordBytes;
       for (;;) {
+        const std::size_t before_words = block.characters;
         if constexpr (Input::kBytes) {
           // Eight ASCII bytes a step with no test of each: the word says that
           // none is a line break or the start of a longer character, and
@@ -266,10 +274,14 @@ std::size_t Encoder::FastRun(const Input& input, std::size_t begin, std::size_t 
             }
           }
         }
-        // Then a character at a time, up to a word's worth, before the word
-        // loop tries again: where words of ASCII are rare, one try for every
-        // character would cost more than it finds.
-        const std::size_t stop = ascii_words ? std::min(most, block.characters + kWordBytes) : most;
+        // Then a character at a time (see one_at_a_time).
+        if (ascii_words) {
+          one_at_a_time = block.characters - before_words >= kWordBytes
+                              ? kWordBytes
+                              : std::min(2 * one_at_a_time, kMostOneAtATime);
+        }
+        const std::size_t stop =
+            ascii_words ? std::min(most, block.characters + one_at_a_time) : most;
         for (; (Input::kOneUnitEach || block.characters < stop) && i < block_end;
              ++block.characters) {
           if constexpr (Input::kOneUnitEach) {
