@@ -124,22 +124,23 @@ TEST(EncodeSignature, AFixedTextEncodesToTheBytesItDid) {
   std::mt19937 random(34);
   const Case cases[] = {
       {"a key of the default key's shape", PolishShapedKey(),
-       "b25daa66db357d09b1f669539fbfe503ffe69f4bcb0090aa01985c02f0d0d685"},
+       "c18259292fa2b8dbff95014f90820cb838f8c81794e4292440ff09a67262c71a"},
       {"the test key", testing::TestKey(),
-       "3857bb852f03e64429b0bd173165f7c3ffa16777eb787f9f46d2af99ca247aae"},
+       "c3d63843de6033461ab047f811f9baab717837754406b2ee2b130da808ef5af2"},
       {"a key of every shape at once", testing::MakeKey(testing::kKeyShapes[6], random),
-       "643d54c3fe278e8a00a5696b23f759cbd203dcdc23893228940c8ab008c11660"},
+       "4196b5464adf51e5d532ae0f6aa50c1d702973d115edee7f17bbb129097c5e8f"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // Two texts in a row, as two inputs of one command: the second starts
-    // where the draws of the first left off.
+    // where the draws of the first left off. Each in a statement of its own,
+    // since the operands of + may be evaluated in either order.
     Draw lines_draw = Draw::Repeatable(34);
-    const std::string lines = EncodeLinesBytes(c.key, lines_draw, text) +
-                              EncodeLinesBytes(c.key, lines_draw, text.substr(0, 999));
+    std::string lines = EncodeLinesBytes(c.key, lines_draw, text);
+    lines += EncodeLinesBytes(c.key, lines_draw, text.substr(0, 999));
     Draw stream_draw = Draw::Repeatable(34);
-    const std::string stream = StreamBytes(c.key, stream_draw, text) +
-                               StreamBytes(c.key, stream_draw, text.substr(0, 999));
+    std::string stream = StreamBytes(c.key, stream_draw, text);
+    stream += StreamBytes(c.key, stream_draw, text.substr(0, 999));
     EXPECT_EQ(Sha256Hex(lines), c.digest);
     EXPECT_EQ(Sha256Hex(stream), c.digest);
   }
