@@ -6,7 +6,10 @@
 #include <charconv>
 #include <new>
 
-#include "attack/scoring_model.h"
+#include "attack/exact_homophones.h"
+#include "attack/free_homophones.h"
+#include "attack/model/scoring_model.h"
+#include "core/text/text.h"
 
 namespace homofon::attack {
 
@@ -16,21 +19,41 @@ namespace {
 // nearly whole, by the benchmark (bench/attack_strength).
 std::size_t CharactersNeeded(std::string_view language) { return language == "en" ? 300 : 600; }
 
-std::vector<int> CribRows(TextView crib, const Alphabet& alphabet, bool& in_alphabet) {
-  std::vector<int> rows;
-  in_alphabet = true;
-  for (const char32_t c : crib) {
-    int found = 0;
-    for (int row = 1; row <= kSymbolRows && found == 0; ++row) {
-      if (alphabet[row] == TextView(&c, 1)) found = row;
-    }
-    if (found == 0) {
-      in_alphabet = false;
-      continue;
-    }
-    rows.push_back(found - 1);
+// The one pipeline: a text that no reading could be told apart in is read
+// without a search (unless a crib is to be placed in it) and is too little
+// text whatever the search would find; otherwise the search, the evidence
+// over the `searched` symbols it read, and the verdict by the form's limits.
+template <class Model>
+Expected<AttackOutcome> Attack(const Cipher& cipher, const Model& model,
+                               const SearchSettings& settings, std::size_t searched,
+                               const VerdictLimits& limits, std::size_t characters_needed) {
+  AttackOutcome outcome;
+  outcome.characters_needed = characters_needed;
+  const bool hopeless = Hopeless(cipher, model);
+  if (hopeless && settings.crib.empty()) {
+    outcome.search.reading = UnsearchedReading(cipher, model, settings);
+  } else {
+    Expected<SearchResult> search = Search(cipher, model, settings);
+    if (!search) return tl::unexpected(search.error());
+    outcome.search = std::move(*search);
   }
-  return rows;
+  outcome.evidence = GatherEvidence(cipher, model, outcome.search.reading, searched);
+  outcome.evidence.agreement = outcome.search.agreement;
+  outcome.evidence.characters_needed = characters_needed;
+  outcome.verdict = hopeless ? Verdict{Confidence::kTooLittleText, Reason::kShort}
+                             : Judge(outcome.evidence, limits);
+  return outcome;
+}
+
+// The one place where an allocation of the pipeline's that fails becomes an
+// error.
+template <class Run>
+Expected<AttackOutcome> Catching(const Run& run) {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    return Fail(ErrorKind::kSystem, "there is not enough memory for the attack");
+  }
 }
 
 }  // namespace
@@ -58,85 +81,35 @@ std::optional<Effort> ParseEffort(std::string_view text) {
   return Effort{EffortLevel::kNormal, std::chrono::milliseconds(milliseconds)};
 }
 
-SearchEffort EffortFor(EffortLevel level, std::size_t groups) {
-  // A move costs time in proportion to how often its codes occur, and a
-  // longer text needs fewer moves to settle: past 1,000 characters the runs
-  // get shorter in proportion, so that time stays about the same.
-  constexpr std::uint32_t kStartTemperature = 150;
-  const std::uint64_t scale = std::clamp<std::uint64_t>(groups, 1000, kSearchedGroups);
-  const auto moves = [&](std::uint64_t at_most) {
-    return std::max<std::uint64_t>(at_most * 1000 / scale, 50'000);
-  };
-  switch (level) {
-    case EffortLevel::kQuick:
-      return {4, moves(300'000), kStartTemperature};
-    case EffortLevel::kNormal:
-      return {8, moves(600'000), kStartTemperature};
-    case EffortLevel::kThorough:
-      return {32, moves(1'200'000), kStartTemperature};
-  }
-  return {};
-}
-
-std::uint64_t PlannedMoves(const AttackOptions& options, std::size_t groups) {
-  if (options.effort.budget) return 0;
-  const SearchEffort effort = EffortFor(options.effort.level, groups);
-  return effort.restarts * effort.moves_per_restart;
-}
-
-CodeTable CodeTableOf(const CipherText& text, const std::vector<int>& row_of_code) {
+CodeTable CodeTableOf(const Cipher& cipher, const std::vector<int>& reading) {
   CodeTable table;  // every entry an empty text
   std::array<int, kSymbolRows + 1> filled{};
-  for (std::size_t code = 0; code < text.codes.size() && code < row_of_code.size(); ++code) {
-    const int row = row_of_code[code];
+  for (std::size_t code = 0; code < cipher.symbols.size() && code < reading.size(); ++code) {
+    const int row = reading[code] + 1;
     // The search gives every symbol three codes at most; one more would be
     // no key, and is left out rather than overwrite another.
     if (row < 1 || row > kSymbolRows || filled[row] == kCodeColumns) continue;
-    table[row][++filled[row]] = text.codes[code];
+    table[row][++filled[row]] = DecodeUtf8(cipher.symbols[code]).value_or(Text{});
   }
   return table;
 }
 
-namespace {
-
-Expected<AttackOutcome> Attack(const CipherText& text, const LanguageModel& model,
-                               const Alphabet& alphabet, const AttackOptions& options) {
-  const ScoringModel scoring(model, alphabet);
-  AttackOutcome outcome;
-
-  SearchSettings settings;
-  settings.seed = options.seed;
-  settings.threads = options.threads;
-  settings.effort = EffortFor(options.effort.level, text.Groups());
-  settings.time_budget = options.effort.budget;
-  settings.crib = CribRows(options.crib, alphabet, outcome.crib_in_alphabet);
-  settings.fixed = options.fixed;
-  settings.moves_done = options.moves_done;
-  settings.seams = options.seams;
-  Expected<SearchResult> search = SearchReading(text, scoring, settings);
-  if (!search) return tl::unexpected(search.error());
-  outcome.search = std::move(*search);
-
-  outcome.code_table = CodeTableOf(text, outcome.search.row_of_code);
-
-  outcome.characters_needed = CharactersNeeded(model.language);
-  outcome.evidence = GatherEvidence(text, scoring, outcome.search.row_of_code, kSearchedGroups);
-  if (!outcome.search.agreement.empty()) outcome.evidence.agreement = outcome.search.agreement[0];
-  const Verdict verdict = Judge(outcome.evidence);
-  outcome.confidence = verdict.confidence;
-  outcome.reason = verdict.reason;
-  return outcome;
+Expected<AttackOutcome> RunAttack(const Cipher& cipher, const LanguageModel& model,
+                                  const Alphabet& alphabet, const SearchSettings& settings) {
+  return Catching([&] {
+    const ScoringModel scoring(model, alphabet);
+    return Attack(cipher, scoring, settings, kSearchedGroups, kGroupVerdictLimits,
+                  CharactersNeeded(model.language));
+  });
 }
 
-}  // namespace
-
-Expected<AttackOutcome> RunAttack(const CipherText& text, const LanguageModel& model,
-                                  const Alphabet& alphabet, const AttackOptions& options) {
-  try {
-    return Attack(text, model, alphabet, options);
-  } catch (const std::bad_alloc&) {
-    return Fail(ErrorKind::kSystem, "there is not enough memory for the attack");
-  }
+Expected<AttackOutcome> RunAttack(const Cipher& cipher, const LetterModel& model,
+                                  const SearchSettings& settings) {
+  return Catching([&] {
+    // Where the benchmark reads nearly every cipher: four places a symbol.
+    return Attack(cipher, model, settings, FreeSearchedSymbols(cipher), kLetterVerdictLimits,
+                  std::max<std::size_t>(150, 4 * cipher.symbols.size()));
+  });
 }
 
 }  // namespace homofon::attack

@@ -21,10 +21,10 @@ const char* VerdictName(Confidence confidence) {
   return "?";
 }
 
-ReadingEvidence GatherEvidence(const CipherText& text, const ScoringModel& model,
-                               const std::vector<int>& row_of_code, std::size_t searched_groups) {
+ReadingEvidence GatherEvidence(const Cipher& cipher, const ScoringModel& model,
+                               const std::vector<int>& reading, std::size_t searched) {
   ReadingEvidence evidence;
-  evidence.characters = text.Groups();
+  evidence.characters = cipher.Sampled();
   evidence.expected_bits_per_character = model.ExpectedBitsPerCharacter();
   // A place's cost, in the units CostAt gives, above which it is not
   // explained.
@@ -47,23 +47,59 @@ ReadingEvidence GatherEvidence(const CipherText& text, const ScoringModel& model
   };
   std::size_t groups = 0;
   [&] {
-    for (const auto& input : text.inputs) {
-      for (const CipherText::Line& line : input) {
-        for (const std::uint16_t code : line) {
-          if (groups++ == searched_groups) return;
-          push(row_of_code[code] - 1);
+    for (const std::vector<std::uint32_t>& stretch : cipher.stretches) {
+      for (const std::uint32_t symbol : stretch) {
+        if (symbol == kLineBreak) {
+          push(kLineEnd);
+          continue;
         }
-        push(kLineEnd);
+        if (groups++ == searched) return;
+        push(reading[symbol]);
       }
     }
   }();
   // Line ends are scored too, spread over the characters, as the model's
   // expectation is.
-  const std::size_t scored = std::min(groups, searched_groups);
+  const std::size_t scored = std::min(groups, searched);
   evidence.bits_per_character =
       ScoringModel::Bits(cost) / static_cast<double>(std::max<std::size_t>(scored, 1));
   evidence.distinct_windows = windows.size();
   evidence.explained = places == 0 ? 0 : static_cast<double>(explained) / places;
+  return evidence;
+}
+
+ReadingEvidence GatherEvidence(const Cipher& cipher, const LetterModel& model,
+                               const std::vector<int>& reading, std::size_t searched) {
+  ReadingEvidence evidence;
+  evidence.characters = static_cast<std::size_t>(cipher.total);
+  evidence.window_length = kLetterOrder;
+  evidence.expected_bits_per_character =
+      static_cast<double>(model.expected_cost) / 256.0 / kLetterCostScale;
+  if (cipher.stretches.empty()) return evidence;
+  const std::vector<std::uint32_t>& stretch = cipher.stretches[0];
+  const std::size_t length = std::min(searched, stretch.size());
+  const std::uint32_t count = static_cast<std::uint32_t>(model.LetterCount());
+  const double most = 2 * evidence.expected_bits_per_character * kLetterCostScale;
+  std::unordered_set<std::uint32_t> windows;
+  std::uint64_t cost = 0;
+  std::size_t places = 0;
+  std::size_t explained = 0;
+  for (std::size_t start = 0; start + kLetterOrder <= length; ++start) {
+    std::uint32_t index = 0;
+    for (int k = 0; k < kLetterOrder; ++k) {
+      index = index * count + static_cast<std::uint32_t>(reading[stretch[start + k]]);
+    }
+    windows.insert(index);
+    const std::uint8_t place_cost = model.costs[index];
+    cost += place_cost;
+    explained += place_cost <= most;
+    ++places;
+  }
+  evidence.distinct_windows = windows.size();
+  evidence.bits_per_character = static_cast<double>(cost) / kLetterCostScale /
+                                static_cast<double>(std::max<std::size_t>(places, 1));
+  evidence.explained =
+      places == 0 ? 0 : static_cast<double>(explained) / static_cast<double>(places);
   return evidence;
 }
 
@@ -75,9 +111,17 @@ Verdict Judge(const ReadingEvidence& evidence, const VerdictLimits& limits) {
             evidence.characters >= 2 * kFewestWindows ? Reason::kRepetitive : Reason::kShort};
   }
   const double ratio = evidence.bits_per_character / evidence.expected_bits_per_character;
+  // What runs that disagree found, where nothing else tells it: on a text
+  // shorter than the attack needs, that there is too little of it.
+  const auto unsettled = [&](Reason reason) -> Verdict {
+    if (evidence.characters < evidence.characters_needed) {
+      return {Confidence::kTooLittleText, Reason::kShort};
+    }
+    return {Confidence::kProbablyWrong, reason};
+  };
   if (!evidence.agreement) {
-    return {ratio <= limits.partly_ratio ? Confidence::kPartlyRight : Confidence::kProbablyWrong,
-            Reason::kOneRun};
+    if (ratio <= limits.disagree_ratio) return {Confidence::kPartlyRight, Reason::kOneRun};
+    return unsettled(Reason::kOneRun);
   }
   const double agreement = *evidence.agreement;
   if (agreement >= limits.runs_agree) {
@@ -85,18 +129,16 @@ Verdict Judge(const ReadingEvidence& evidence, const VerdictLimits& limits) {
     if (ratio <= limits.likely_ratio && evidence.explained >= limits.mostly_explained) {
       return {Confidence::kLikelyRight, Reason::kNone};
     }
+    // Runs that end alike on a text of few symbols need not have found
+    // any language: a cipher of numbers read a digit at a time does so.
+    if (ratio > limits.wrong_ratio) return {Confidence::kProbablyWrong, Reason::kUnlikeLanguage};
     return {Confidence::kPartlyRight, Reason::kUnlikeLanguage};
   }
-  if (ratio > limits.partly_ratio) {
-    if (agreement >= limits.runs_nearly_agree)
-      return {Confidence::kPartlyRight, Reason::kUnlikeLanguage};
-    return {Confidence::kProbablyWrong, Reason::kRunsDisagree};
+  if (ratio <= limits.disagree_ratio) return {Confidence::kPartlyRight, Reason::kRunsDisagree};
+  if (agreement >= limits.runs_nearly_agree && ratio <= limits.partly_ratio) {
+    return {Confidence::kPartlyRight, Reason::kRunsDisagree};
   }
-  // Runs that disagree on a reading that scores like the language: some of
-  // it, from a text too short to settle the rest; too little text, when it
-  // is shorter than the language needs, is what a short text that is read
-  // nearly whole must not be told.
-  return {Confidence::kPartlyRight, Reason::kRunsDisagree};
+  return unsettled(Reason::kRunsDisagree);
 }
 
 }  // namespace homofon::attack

@@ -5,8 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "attack/cipher_text.h"
-#include "attack/scoring_model.h"
+#include "attack/input/cipher.h"
+#include "attack/model/letter_model.h"
+#include "attack/model/scoring_model.h"
 
 namespace homofon::attack {
 
@@ -24,10 +25,15 @@ const char* VerdictName(Confidence confidence);
 // language does.
 struct ReadingEvidence {
   std::size_t characters = 0;  // groups read
-  // Distinct windows of four symbols in the reading (of what the search
-  // read): how much different text there is. Prose has nearly one for each
+  // About how many characters the attack needs to read a text of this kind
+  // nearly whole: below it, runs that disagree tell of too little text
+  // rather than of a wrong reading.
+  std::size_t characters_needed = 0;
+  // Distinct windows of symbols in the reading (of what the search read):
+  // how much different text there is. Prose has nearly one for each
   // character; a text that repeats itself, few.
   std::size_t distinct_windows = 0;
+  std::size_t window_length = 4;  // the symbols of a window
   // What the reading scores, over the groups the search read: there every
   // code has its share, where the pieces kept round the rarer codes of a
   // long text would weigh them far beyond it.
@@ -41,10 +47,15 @@ struct ReadingEvidence {
   std::optional<double> agreement;
 };
 
-// Gathers the evidence on the reading of `text` as `row_of_code` reads it
-// (alphabet rows 1 to 94 by code), over the groups the search read.
-ReadingEvidence GatherEvidence(const CipherText& text, const ScoringModel& model,
-                               const std::vector<int>& row_of_code, std::size_t searched_groups);
+// Gathers the evidence on the reading of `cipher` as `reading` reads it (by
+// cipher symbol, the plaintext symbol from 0), over the symbols the search
+// read: for Homofon text the first `searched` groups, windows of four with
+// the line ends; for a cipher of free homophones the searched start,
+// windows of five letters.
+ReadingEvidence GatherEvidence(const Cipher& cipher, const ScoringModel& model,
+                               const std::vector<int>& reading, std::size_t searched);
+ReadingEvidence GatherEvidence(const Cipher& cipher, const LetterModel& model,
+                               const std::vector<int>& reading, std::size_t searched);
 
 // Why a verdict is what it is, for the words that go with it.
 enum class Reason {
@@ -70,33 +81,43 @@ inline constexpr std::size_t kFewestWindows = 128;
 // How far a right reading's signs may stray: the runs' agreement, and its
 // score against real text's (as a ratio) from below and from above.
 struct VerdictLimits {
-  double runs_agree = 0.90;
-  double runs_nearly_agree = 0.85;
-  double best_ratio = 0.85;    // below: better than real text could be
-  double likely_ratio = 1.15;  // up to here, likely right
-  double partly_ratio = 1.30;  // past here, with runs that disagree, probably wrong
+  double runs_agree = 0.90;         // from here, the runs found one reading
+  double runs_nearly_agree = 0.60;  // from here, within partly_ratio, some of one
+  double best_ratio = 0.85;         // below: better than real text could be
+  double likely_ratio = 1.15;       // up to here, likely right
+  double partly_ratio = 1.30;       // past here, runs that nearly agree found no language
+  double wrong_ratio = 1.50;        // past here, runs that agree found no language either
+  // Runs that disagree still found some of it where the score is this near
+  // real text's.
+  double disagree_ratio = 0.80;
   double mostly_explained = 0.85;
 };
 
-// Limits measured on the verdict's own set (bench/attack_bench --mode
-// verdict): readings of prose 90 % right or more score from about 0.9 to
-// 1.12 of real text and their best two runs agree on 93 % or more of the
-// text; wrong readings of enough text score from 1.3 up, or, where the text
-// repeats itself or is short, well below real text.
+// Limits measured on the verdict's own set (bench/verdict_set): readings of
+// Homofon text 90 % right or more score from 0.83 to 1.26 of real text and
+// their best two runs agree on 88 % or more of the text but for one short
+// text (52 %); wrong ones score as real text does, from 0.84 up, so only
+// the runs tell them, which agree on 57 % of the text at the most.
 inline constexpr VerdictLimits kGroupVerdictLimits{};
 
-// Ciphers of free homophones (bench/general_attack_bench --mode verdict):
-// readings 90 % right or more score from 0.73 to 1.20 of the held-out
-// text's mean, which mixes sayings with manuals that read more easily, and
-// wrong ones from 1.3 up, their runs agreeing on a fifth of the text or
-// less.
-inline constexpr VerdictLimits kLetterVerdictLimits{0.90, 0.85, 0.65, 1.25, 1.30, 0.85};
+// Ciphers of free homophones, letters or letters+space: readings 90 % right
+// or more score from 0.62 to 1.34 of the held-out text's mean, which mixes
+// sayings with manuals that read more easily, and explain 75 % of their
+// places or more; their runs agree whole (two ended in the same reading)
+// but on short texts, where they score 1.01 or better (and once 1.28, with
+// runs agreeing on half the text). Wrong ones score from 1.18 up, their
+// runs agreeing on a third of the text at the most, or, on a cipher read
+// in another form, from 2.0 up with runs that agree.
+inline constexpr VerdictLimits kLetterVerdictLimits{0.90, 0.40, 0.65, 1.25, 1.30,
+                                                    1.50, 1.10, 0.75};
 
 // The verdict on a reading. "Likely right" needs every sign: the runs
 // agree, the score is near real text's from either side, and most places
-// read as the language does; "probably wrong" needs the runs to disagree
-// and the score to be far from real text's. Between them, "partly right",
-// with the reason.
+// read as the language does. "Partly right" needs runs that agree but a
+// score that strays, or runs that nearly agree, or a score so near real
+// text's that runs which disagree must have found some of it. Otherwise
+// the reading is "probably wrong", or on a text shorter than the attack
+// needs, "too little text".
 Verdict Judge(const ReadingEvidence& evidence, const VerdictLimits& limits = kGroupVerdictLimits);
 
 }  // namespace homofon::attack

@@ -45,7 +45,8 @@
 #include <vector>
 
 #include "attack/attack.h"
-#include "attack/scoring_model.h"
+#include "attack/input/homofon_text_reader.h"
+#include "attack/model/scoring_model.h"
 #include "core/cipher/decoder.h"
 #include "core/cipher/encoder.h"
 #include "core/key/key_material.h"
@@ -76,16 +77,17 @@ using Seeded = homofon::SeededRandom;
 // two codes scored twice (before and after), with none of the search's
 // bookkeeping: no marks against scoring a window twice, no writes, no
 // acceptance. Moves per second of one thread, on `text` read any way at all.
-double PlainLoopMovesPerSecond(const attack::CipherText& text, const attack::ScoringModel& model) {
+double PlainLoopMovesPerSecond(const attack::Cipher& text, const attack::ScoringModel& model) {
   std::vector<std::uint8_t> symbols(3, attack::kLineEnd);
-  std::vector<std::vector<std::uint32_t>> places(text.codes.size());
-  for (const auto& input : text.inputs) {
-    for (const auto& line : input) {
-      for (const std::uint16_t code : line) {
-        places[code].push_back(static_cast<std::uint32_t>(symbols.size()));
-        symbols.push_back(static_cast<std::uint8_t>(code % homofon::kSymbolRows));
+  std::vector<std::vector<std::uint32_t>> places(text.symbols.size());
+  for (const auto& stretch : text.stretches) {
+    for (const std::uint32_t code : stretch) {
+      if (code == attack::kLineBreak) {
+        symbols.push_back(attack::kLineEnd);
+        continue;
       }
-      symbols.push_back(attack::kLineEnd);
+      places[code].push_back(static_cast<std::uint32_t>(symbols.size()));
+      symbols.push_back(static_cast<std::uint8_t>(code % homofon::kSymbolRows));
     }
   }
   Seeded seeded{1};
@@ -120,8 +122,13 @@ struct Settings {
   std::vector<int> lengths{100, 200, 300, 400, 600, 800, 1000, 1500, 2000};
   int trials = 10;
   bool ceiling = false;
-  attack::AttackOptions options;
+  attack::SearchSettings options;
 };
+
+attack::CipherReading ReadCipherText(const std::string& bytes) {
+  attack::HomofonTextReader reader;
+  return attack::ReadWhole(reader, {bytes});
+}
 
 attack::LanguageModel LoadModel(const std::string& language) {
   const auto model =
@@ -151,10 +158,11 @@ std::string Encipher(const homofon::MemoryLineList& plain, Seeded& seeded) {
 
 // The attack's reading of the whole of `cipher_bytes`: decoded with the key
 // it found, as homofon-cli attack writes it.
-std::string ReadingOf(const std::string& cipher_bytes,
+std::string ReadingOf(const std::string& cipher_bytes, const homofon::attack::Cipher& cipher,
                       const homofon::attack::AttackOutcome& outcome) {
   homofon::MemoryLineList read;
-  homofon::DecodeLines(homofon::DefaultAlphabet(), outcome.code_table,
+  homofon::DecodeLines(homofon::DefaultAlphabet(),
+                       homofon::attack::CodeTableOf(cipher, outcome.search.reading),
                        homofon::MemoryLineList(homofon::DecodeUtf8(cipher_bytes).value()), read);
   return homofon::EncodeUtf8(read.ToText());
 }
@@ -218,19 +226,19 @@ int Strength(const Settings& settings) {
 
         const auto started = std::chrono::steady_clock::now();
         const std::clock_t cpu_started = std::clock();
-        const attack::CipherReading cipher = attack::ReadCipherText({cipher_bytes});
-        const auto outcome = attack::RunAttack(cipher.text, model, alphabet, settings.options);
+        const attack::CipherReading cipher = ReadCipherText(cipher_bytes);
+        const auto outcome = attack::RunAttack(cipher.cipher, model, alphabet, settings.options);
         if (!outcome) {
           std::cerr << outcome.error().message << "\n";
           return 1;
         }
         if (settings.ceiling && trial == 0) {
-          plain_loop = PlainLoopMovesPerSecond(cipher.text, attack::ScoringModel(model, alphabet));
+          plain_loop = PlainLoopMovesPerSecond(cipher.cipher, attack::ScoringModel(model, alphabet));
         }
         const double took =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const double cpu = static_cast<double>(std::clock() - cpu_started) / CLOCKS_PER_SEC;
-        const Text reading = homofon::DecodeUtf8(ReadingOf(cipher_bytes, *outcome)).value();
+        const Text reading = homofon::DecodeUtf8(ReadingOf(cipher_bytes, cipher.cipher, *outcome)).value();
         const Text original = plain.ToText();
         const double share = ShareRight(original, reading);
         right.push_back(share);
@@ -241,7 +249,7 @@ int Strength(const Settings& settings) {
         busy += cpu;
         if (std::getenv("ATTACK_BENCH_SHOW")) {
           std::fprintf(stderr, "----\n%s----\n%s", homofon::EncodeUtf8(original).c_str(),
-                       ReadingOf(cipher_bytes, *outcome).c_str());
+                       ReadingOf(cipher_bytes, cipher.cipher, *outcome).c_str());
         }
         if (std::getenv("ATTACK_BENCH_VERBOSE")) {
           std::fprintf(stderr, "%s %d #%d: %.3f in %.2f s, %.3f vs %.3f bits\n", language.c_str(),
@@ -400,30 +408,30 @@ int Verdict(const Settings& settings) {
       for (const auto& [sample, model_language] : samples) {
         Seeded seeded = seeded_for();
         const std::string cipher_bytes = Encipher(sample.plain, seeded);
-        const attack::CipherReading cipher = attack::ReadCipherText({cipher_bytes});
-        attack::AttackOptions options = settings.options;
+        const attack::CipherReading cipher = ReadCipherText(cipher_bytes);
+        attack::SearchSettings options = settings.options;
         options.seed = seeded.Below(1'000'000);
         const auto outcome =
-            attack::RunAttack(cipher.text, models[model_language], alphabet, options);
+            attack::RunAttack(cipher.cipher, models[model_language], alphabet, options);
         if (!outcome) {
           std::cerr << outcome.error().message << "\n";
           return 1;
         }
         const Text original = sample.plain.ToText();
         const double right =
-            ShareRight(original, homofon::DecodeUtf8(ReadingOf(cipher_bytes, *outcome)).value());
+            ShareRight(original, homofon::DecodeUtf8(ReadingOf(cipher_bytes, cipher.cipher, *outcome)).value());
         const attack::ReadingEvidence& evidence = outcome->evidence;
-        const char* verdict = attack::VerdictName(outcome->confidence);
+        const char* verdict = attack::VerdictName(outcome->verdict.confidence);
         table[verdict][right < 0.5 ? 0 : right < 0.9 ? 1 : 2]++;
-        std::string agreements;
-        for (const double a : outcome->search.agreement) {
+        std::string agreements = "-";
+        if (outcome->search.agreement) {
           char item[16];
-          std::snprintf(item, sizeof item, "%s%.2f", agreements.empty() ? "" : ",", a);
-          agreements += item;
+          std::snprintf(item, sizeof item, "%.2f", *outcome->search.agreement);
+          agreements = item;
         }
         std::printf("%s\t%s\t%s\t%zu\t%.3f\t%s\t%s\t%.3f\t%zu\t%.3f\t%s\n", sample.kind.c_str(),
                     sample.language.c_str(), model_language.c_str(), evidence.characters, right,
-                    verdict, ReasonName(outcome->reason),
+                    verdict, ReasonName(outcome->verdict.reason),
                     evidence.bits_per_character / evidence.expected_bits_per_character,
                     evidence.distinct_windows, evidence.explained, agreements.c_str());
         std::fflush(stdout);
@@ -456,9 +464,9 @@ int Time(const Settings& settings) {
   for (int line = 0; line < 3750; ++line) code_per_line += "123\n";
   std::printf("# text\tbytes\tseconds\tright\n");
   const auto time = [&](const char* name, const std::string& bytes, const Text& original) {
-    const attack::CipherReading cipher = attack::ReadCipherText({bytes});
+    const attack::CipherReading cipher = ReadCipherText(bytes);
     const auto started = std::chrono::steady_clock::now();
-    const auto outcome = attack::RunAttack(cipher.text, model, alphabet, settings.options);
+    const auto outcome = attack::RunAttack(cipher.cipher, model, alphabet, settings.options);
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!outcome) {
@@ -468,7 +476,7 @@ int Time(const Settings& settings) {
     const double right =
         original.empty()
             ? 0
-            : ShareRight(original, homofon::DecodeUtf8(ReadingOf(bytes, *outcome)).value());
+            : ShareRight(original, homofon::DecodeUtf8(ReadingOf(bytes, cipher.cipher, *outcome)).value());
     std::printf("%s\t%zu\t%.2f\t%.3f\n", name, bytes.size(), took, right);
     std::fflush(stdout);
   };
@@ -481,13 +489,17 @@ int Time(const Settings& settings) {
   const Text crib = U"Ala ma kota, a kot ma Alę.";
   long_text.Append(crib);
   const std::string long_bytes = Encipher(long_text, seeded);
-  attack::AttackOptions options = settings.options;
-  options.crib = crib;
-  const attack::CipherReading cipher = attack::ReadCipherText({long_bytes});
-  const auto outcome = attack::RunAttack(cipher.text, model, alphabet, options);
+  attack::SearchSettings options = settings.options;
+  for (const char32_t c : crib) {
+    for (int row = 1; row <= homofon::kSymbolRows; ++row) {
+      if (alphabet[row] == homofon::TextView(&c, 1)) options.crib.push_back(row - 1);
+    }
+  }
+  const attack::CipherReading cipher = ReadCipherText(long_bytes);
+  const auto outcome = attack::RunAttack(cipher.cipher, model, alphabet, options);
   if (outcome) {
     const bool held =
-        ReadingOf(long_bytes, *outcome).find(homofon::EncodeUtf8(crib)) != std::string::npos;
+        ReadingOf(long_bytes, cipher.cipher, *outcome).find(homofon::EncodeUtf8(crib)) != std::string::npos;
     std::printf("# crib after 12,000 characters: %s, %s in the reading\n",
                 outcome->search.crib_placed ? "placed" : "fits nowhere", held ? "held" : "not");
   }

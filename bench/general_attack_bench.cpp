@@ -35,8 +35,8 @@
 #include <string>
 #include <vector>
 
-#include "attack/free_attack.h"
-#include "attack/letter_model.h"
+#include "attack/attack.h"
+#include "attack/model/letter_model.h"
 #include "core/platform/seeded_random.h"
 #include "core/text/text.h"
 
@@ -94,7 +94,7 @@ std::vector<int> HeldOutLetters(const attack::LetterModel& model) {
 
 // A cipher and the letters it hides.
 struct Cipher {
-  attack::SymbolText text;
+  attack::Cipher text;
   std::vector<int> plain;  // by place
 };
 
@@ -195,7 +195,7 @@ struct Settings {
       {408, 54}, {340, 63}, {300, 54}, {200, 54}};
   int trials = 20;
   bool ceiling = false;
-  attack::FreeAttackOptions options;
+  attack::SearchSettings options;
 };
 
 int Strength(const Settings& settings) {
@@ -219,11 +219,11 @@ int Strength(const Settings& settings) {
           std::printf("# plain loop: %.0f moves per second\n",
                       PlainLoopMovesPerSecond(cipher, model));
         }
-        attack::FreeAttackOptions options = settings.options;
+        attack::SearchSettings options = settings.options;
         options.seed = static_cast<std::uint64_t>(trial) + 1;
         const auto started = std::chrono::steady_clock::now();
         const std::clock_t cpu_started = std::clock();
-        const auto outcome = attack::RunFreeAttack(cipher.text, model, options);
+        const auto outcome = attack::RunAttack(cipher.text, model, options);
         if (!outcome) {
           std::cerr << outcome.error().message << "\n";
           return 1;
@@ -231,12 +231,12 @@ int Strength(const Settings& settings) {
         const double took =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const double cpu = static_cast<double>(std::clock() - cpu_started) / CLOCKS_PER_SEC;
-        const double share = ShareRight(cipher, outcome->letter_of_symbol);
+        const double share = ShareRight(cipher, outcome->search.reading);
         right.push_back(share);
         seconds.push_back(took);
         cpu_seconds.push_back(cpu);
         solved += share >= 0.95;
-        moves += static_cast<double>(outcome->moves);
+        moves += static_cast<double>(outcome->search.moves);
         busy += cpu;
       }
       std::printf("%s\t%zu\t%zu\t%d\t%d\t%.3f\t%.3f\t%.3f\t%.0f\n", language.c_str(), length,
@@ -261,22 +261,22 @@ int Verdict(Settings settings) {
       for (int trial = 0; trial < settings.trials; ++trial) {
         Seeded seeded{length * 7919 + symbols * 104729 + static_cast<std::uint64_t>(trial)};
         const Cipher cipher = MakeCipher(model, letters, length, symbols, seeded);
-        attack::FreeAttackOptions options = settings.options;
+        attack::SearchSettings options = settings.options;
         options.seed = static_cast<std::uint64_t>(trial) + 1;
-        const auto outcome = attack::RunFreeAttack(cipher.text, model, options);
+        const auto outcome = attack::RunAttack(cipher.text, model, options);
         if (!outcome) {
           std::cerr << outcome.error().message << "\n";
           return 1;
         }
-        const double share = ShareRight(cipher, outcome->letter_of_symbol);
+        const double share = ShareRight(cipher, outcome->search.reading);
         const auto& evidence = outcome->evidence;
         std::printf("%s\t%zu\t%zu\t%.3f\t%s\t%d\t%.2f\t%.2f\n", language.c_str(), length, symbols,
-                    share, attack::VerdictName(outcome->confidence),
-                    static_cast<int>(outcome->reason),
+                    share, attack::VerdictName(outcome->verdict.confidence),
+                    static_cast<int>(outcome->verdict.reason),
                     evidence.bits_per_character / evidence.expected_bits_per_character,
                     evidence.agreement.value_or(-1));
         std::fflush(stdout);
-        auto& row = table[attack::VerdictName(outcome->confidence)];
+        auto& row = table[attack::VerdictName(outcome->verdict.confidence)];
         ++row[share < 0.5 ? 0 : share < 0.9 ? 1 : 2];
       }
     }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "attack/letter_model.h"
-#include "attack/model_file.h"
+#include "attack/model/letter_model.h"
+#include "attack/model/model_file.h"
 #include "bench/bench_support.h"
 
 int main(int argc, char** argv) {

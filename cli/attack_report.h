@@ -8,8 +8,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "attack/verdict.h"
+#include "cli/command_support.h"
+#include "core/text/byte_sink.h"
 
 // What both forms of attack say on standard error, and how their searches
 // run beside a progress line.
@@ -32,11 +35,60 @@ struct ReportFacts {
   std::size_t needed = 0;  // units of text needed, for too little text
   std::size_t distinct = 0;
   std::uint64_t units = 0;
+  // The likeliest cause of a poor verdict that the command could see, said
+  // in its place of the usual advice; empty when it saw none.
+  std::string hint = {};
 };
 
 // "attack: N distinct codes in M characters; the reading scores ...: verdict".
 std::string AttackReport(const ReportFacts& facts, const ReportNouns& nouns,
-                         const std::string& language);
+                         const std::string& language_name);
+
+// Why --effort `given` was refused, in words that say what it should be.
+Error EffortRefusal(const std::string& given);
+
+// The languages beside `language` whose models the attack may try.
+std::vector<std::string> OtherLanguages(const std::string& language);
+
+// Whether a verdict asks why: a reading probably wrong, or one whose runs
+// agree on what reads unlike real text.
+bool WorthACause(const ReportFacts& facts);
+
+// Something that may have sunk a reading, which the command can test: the
+// counts of the text, or another attack (without the crib, in another
+// language) that reads likely right.
+struct Cause {
+  std::string hint;  // what to say, as "it reads as English: try --language en"
+  std::function<bool()> holds;
+};
+
+// The hint of the first cause that holds, in the order given (the cheap
+// ones first); empty when none does.
+std::string LikeliestCause(const std::vector<Cause>& causes);
+
+// Passes the reading on to `next`, counting the lines that went out, so that
+// a failure after some of them can say so.
+class CountingSink final : public ByteSink {
+ public:
+  explicit CountingSink(ByteSink& next) : next_(next) {}
+  void Write(std::string_view bytes) override;
+  void WriteUnchecked(std::string_view bytes) override;
+  void EndUnchecked(bool sound) override { next_.EndUnchecked(sound); }
+  std::uint64_t Bytes() const { return bytes_; }
+  std::uint64_t Lines() const { return lines_; }
+
+ private:
+  void Count(std::string_view bytes);
+  ByteSink& next_;
+  std::uint64_t bytes_ = 0;
+  std::uint64_t lines_ = 0;
+};
+
+// The failure of an attack whose input `input` read otherwise the second
+// time, at `line` (0 when only its end told), with what became of `output`:
+// left as it was, or what had gone out through `sink` by then.
+Error InputChanged(const std::string& input, std::uint64_t line, const CommandOutput& output,
+                   const CountingSink& sink);
 
 // Runs `search` on a thread of its own while a progress line shows how far
 // it has come: by the moves done out of `planned_moves`, or under a time

@@ -61,13 +61,14 @@ ExitStatus RunBuild(const BuildOptions& options) {
   }
 
   const std::filesystem::path directory = KeyDirectory(options.key);
+  const Expected<std::filesystem::path> home = KeyHome(directory);
+  if (!home) return ReportFailure(home.error());
   if (const Expected<void> written =
-          WriteKey(directory, *parsed, ReportingKeyWrite(directory, options.force));
+          WriteKey(*home, *parsed, ReportingKeyWrite(*home, options.force));
       !written) {
     return ReportFailure(written.error());
   }
-  std::cout << "key written to " << PathToUtf8(directory)
-            << ", fingerprint: " << KeyFingerprint(*parsed) << '\n';
+  ReportKeyWritten("key", directory, *home, *parsed);
   return ExitStatus::kOk;
 }
 

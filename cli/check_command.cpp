@@ -28,7 +28,9 @@ ExitStatus RunCheck(const std::string& key_option) {
   }
   // Not a fault of the key, but a sign that a write was cut short here, and
   // perhaps the only copy of a library.
-  for (const Leftover& leftover : FindLeftovers(directory)) {
+  // They lie where the pair was written: where the libraries lead.
+  const Expected<std::filesystem::path> home = KeyHome(directory);
+  for (const Leftover& leftover : FindLeftovers(home ? *home : directory)) {
     std::cout << "note: " << LeftoverNote(leftover) << '\n';
   }
   // A key read in part has no fingerprint to compare with anyone's.

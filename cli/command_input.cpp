@@ -16,6 +16,20 @@ namespace {
 // stay in the cache.
 constexpr std::size_t kReadSize = std::size_t{1} << 18;
 
+// Tells two readings of an input apart (FNV-1a): not against someone who
+// wants to fool it, whose file could as well have held the other text from
+// the start, but against a file that changed on its own.
+class ReadingDigest {
+ public:
+  void Add(std::string_view bytes) {
+    for (const char c : bytes) value_ = (value_ ^ static_cast<unsigned char>(c)) * 0x100000001B3;
+  }
+  std::uint64_t Value() const { return value_; }
+
+ private:
+  std::uint64_t value_ = 0xCBF29CE484222325;
+};
+
 }  // namespace
 
 std::vector<std::string> InputsOrStandardInput(const std::vector<std::string>& files) {
@@ -82,8 +96,8 @@ Expected<RereadableInput> RereadableInput::Open(const std::string& file) {
   Expected<InputFile> input = InputFile::Open(file);
   if (!input) return tl::unexpected(input.error());
   RereadableInput rereadable(std::move(*input));
-  rereadable.start_ = RereadablePosition(rereadable.input_.Descriptor());
-  if (!rereadable.start_) {
+  rereadable.regular_ = RereadablePosition(rereadable.input_.Descriptor()).has_value();
+  if (!rereadable.regular_) {
     Expected<int> scratch = OpenScratchFile();
     if (!scratch) {
       return tl::unexpected<Error>(
@@ -98,7 +112,10 @@ Expected<RereadableInput> RereadableInput::Open(const std::string& file) {
 
 RereadableInput::RereadableInput(RereadableInput&& other) noexcept
     : input_(std::move(other.input_)),
+      regular_(other.regular_),
       start_(other.start_),
+      length_(other.length_),
+      digest_(other.digest_),
       scratch_fd_(std::exchange(other.scratch_fd_, -1)) {}
 
 RereadableInput::~RereadableInput() {
@@ -106,28 +123,78 @@ RereadableInput::~RereadableInput() {
 }
 
 Expected<void> RereadableInput::ReadFirst(int output_fd, bool quiet, const PieceReader& take) {
-  if (scratch_fd_ < 0) return input_.ReadPieces(output_fd, quiet, take);
-  DescriptorSink copy(scratch_fd_);
-  const Expected<void> read = input_.ReadPieces(output_fd, quiet, [&](std::string_view piece) {
-    copy.Write(piece);
-    if (copy.Failure()) return false;
-    return take(piece);
-  });
-  if (const std::optional<Error>& failure = copy.Failure()) {
-    return tl::unexpected<Error>(
-        {ErrorKind::kSystem,
-         "cannot keep " + Name() + " for a second reading in a temporary file: " + failure->message,
-         std::nullopt});
+  // Where the input stands now: the start of a file, or its end when it was
+  // read already as the same standard input named before.
+  if (regular_) start_ = RereadablePosition(input_.Descriptor()).value_or(0);
+  ReadingDigest digest;
+  const auto count = [&](std::string_view piece) {
+    length_ += piece.size();
+    digest.Add(piece);
+  };
+  Expected<void> read = {};
+  if (scratch_fd_ < 0) {
+    read = input_.ReadPieces(output_fd, quiet, [&](std::string_view piece) {
+      count(piece);
+      return take(piece);
+    });
+  } else {
+    DescriptorSink copy(scratch_fd_);
+    read = input_.ReadPieces(output_fd, quiet, [&](std::string_view piece) {
+      copy.Write(piece);
+      if (copy.Failure()) return false;
+      count(piece);
+      return take(piece);
+    });
+    if (const std::optional<Error>& failure = copy.Failure()) {
+      return tl::unexpected<Error>({ErrorKind::kSystem,
+                                    "cannot keep " + Name() +
+                                        " for a second reading in a temporary file: " +
+                                        failure->message,
+                                    std::nullopt});
+    }
   }
+  digest_ = digest.Value();
   return read;
 }
 
-Expected<void> RereadableInput::ReadAgain(int output_fd, bool quiet, const PieceReader& take) {
-  const int fd = scratch_fd_ >= 0 ? scratch_fd_ : input_.Descriptor();
-  if (const Expected<void> rewound = SeekTo(fd, start_.value_or(0)); !rewound) {
+bool RereadableInput::StillWhole() const {
+  if (!regular_) return true;
+  const std::optional<std::uint64_t> size = RegularFileSize(input_.Descriptor());
+  return !size || *size >= start_ + length_;
+}
+
+Expected<bool> RereadableInput::ReadAgain(int output_fd, bool quiet, const PieceReader& take) {
+  const int fd = regular_ ? input_.Descriptor() : scratch_fd_;
+  if (const Expected<void> rewound = SeekTo(fd, regular_ ? start_ : 0); !rewound) {
     return tl::unexpected(input_.ReadFailure(rewound.error()));
   }
-  return input_.ReadPiecesFrom(fd, output_fd, quiet, take);
+  ReadingDigest digest;
+  std::uint64_t left = length_;
+  bool stopped = false;  // the reader wanted no more
+  bool longer = false;   // the input went on past what the first reading took
+  const Expected<void> read =
+      input_.ReadPiecesFrom(fd, output_fd, quiet, [&](std::string_view piece) {
+        if (piece.size() > left) {
+          longer = true;
+          piece = piece.substr(0, static_cast<std::size_t>(left));
+        }
+        left -= piece.size();
+        digest.Add(piece);
+        if (!piece.empty() && !take(piece)) {
+          stopped = true;
+          return false;
+        }
+        return !longer && left > 0;
+      });
+  if (!read) return tl::unexpected(read.error());
+  if (stopped) return true;
+  if (!longer && left == 0) {
+    // One byte more, if there is one, tells a file that grew.
+    char probe = 0;
+    const Expected<std::size_t> more = ReadSome(fd, &probe, 1);
+    longer = more && *more > 0;
+  }
+  return !longer && left == 0 && digest.Value() == digest_;
 }
 
 }  // namespace homofon::cli

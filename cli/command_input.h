@@ -60,10 +60,12 @@ class InputFile {
   bool owned_;  // standard input is the program's, not ours to close
 };
 
-// An input that a command reads twice, the second time from the start of the
-// first: a regular file is read again where it stood; anything else (standard
+// An input that a command reads twice, the second time from where the first
+// began: a regular file is read again where it stood; anything else (standard
 // input from a pipe, a named pipe, a device) is copied into a scratch file as
 // it is read the first time, never held in memory, and read back from there.
+// The second reading must give the same bytes as the first: a file cut short,
+// grown or changed in between is told apart from one read whole.
 class RereadableInput {
  public:
   static Expected<RereadableInput> Open(const std::string& file);
@@ -73,17 +75,28 @@ class RereadableInput {
 
   const std::string& Name() const { return input_.Name(); }
 
-  // The first reading, as InputFile::ReadPieces.
+  // The first reading, as InputFile::ReadPieces, from where the input stands
+  // now (so standard input named twice is read once: the second time it
+  // stands at its end).
   Expected<void> ReadFirst(int output_fd, bool quiet, const PieceReader& take);
-  // The same bytes again, from the start of the first reading.
-  Expected<void> ReadAgain(int output_fd, bool quiet, const PieceReader& take);
+  // Whether the input may still read as it did: a regular file now shorter
+  // than what the first reading took cannot. Asked before the second
+  // reading, so that nothing is written from an input known to have changed.
+  bool StillWhole() const;
+  // The same bytes again, as many as the first reading took. Whether they
+  // were the same is known only at the end: false (the reading itself having
+  // succeeded) when they were not, or when the input goes on past them.
+  Expected<bool> ReadAgain(int output_fd, bool quiet, const PieceReader& take);
 
  private:
   explicit RereadableInput(InputFile input) : input_(std::move(input)) {}
 
   InputFile input_;
-  std::optional<std::uint64_t> start_;  // where a regular file stood
-  int scratch_fd_ = -1;                 // the copy of anything else
+  bool regular_ = false;      // read again in its place, not from a copy
+  std::uint64_t start_ = 0;   // where the first reading began
+  std::uint64_t length_ = 0;  // the bytes it took
+  std::uint64_t digest_ = 0;  // of those bytes
+  int scratch_fd_ = -1;       // the copy of anything else
 };
 
 }  // namespace homofon::cli

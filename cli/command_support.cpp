@@ -77,9 +77,19 @@ tl::unexpected<Error> NotADirectory(const std::filesystem::path& directory) {
                                      "holds the two key libraries");
 }
 
+// Without --key the key is the one beside the program's real file, and a
+// program that cannot tell where that is looks for a key nowhere else.
+tl::unexpected<Error> NoProgramDirectory() {
+  return Fail(ErrorKind::kMissing,
+              "cannot tell which directory homofon-cli's own file is in (the system does not "
+              "say), and without --key the key is read and written there alone: name the key's "
+              "directory with --key DIR");
+}
+
 }  // namespace
 
 Expected<void> CheckKeyDirectoryForReading(const std::filesystem::path& directory) {
+  if (directory.empty()) return NoProgramDirectory();
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(directory, error);
   if (status.type() == std::filesystem::file_type::not_found) {
@@ -88,14 +98,21 @@ Expected<void> CheckKeyDirectoryForReading(const std::filesystem::path& director
                                          ShellWord(PathToUtf8(directory)) + " makes a key there");
   }
   if (error) {
-    return Fail(ErrorKind::kSystem,
-                "cannot use the key directory " + PathToUtf8(directory) + ": " + error.message());
+    // Another user's program in a folder only its owner may enter (a
+    // checkout in /root) meets this without --key: the way on is another key.
+    const std::string way_on = error == std::errc::permission_denied
+                                   ? " (this user may not look into it; name a key directory "
+                                     "that this user may read with --key DIR)"
+                                   : "";
+    return Fail(ErrorKind::kSystem, "cannot use the key directory " + PathToUtf8(directory) + ": " +
+                                        error.message() + way_on);
   }
   if (status.type() != std::filesystem::file_type::directory) return NotADirectory(directory);
   return {};
 }
 
 Expected<void> CheckKeyDirectoryForWriting(const std::filesystem::path& directory) {
+  if (directory.empty()) return NoProgramDirectory();
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(directory, error);
   // A directory that cannot be looked at is left to the write, which names

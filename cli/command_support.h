@@ -84,11 +84,14 @@ Expected<CommandOutput> OpenCommandOutput(const std::string& output,
 // For the commands that read a key: the directory as a person would want it
 // explained when it is not one. A path that is not a directory is kUsage,
 // one that does not exist kMissing (with the keygen that makes a key there),
-// one that cannot be looked at kSystem.
+// one that cannot be looked at kSystem (with --key DIR as the way on when
+// this user may not look). An empty path, KeyDirectory's answer for a
+// program that cannot tell where it lives, is kMissing, and says so.
 Expected<void> CheckKeyDirectoryForReading(const std::filesystem::path& directory);
 
 // For the commands that write a key: a directory that is missing is made, but
-// a path that names something else is kUsage, as for the readers.
+// a path that names something else is kUsage, and an empty one kMissing, as
+// for the readers.
 Expected<void> CheckKeyDirectoryForWriting(const std::filesystem::path& directory);
 
 // The end of every run: whatever went to standard output must have reached

@@ -2,9 +2,14 @@
 #include "cli/key_trust.h"
 
 #include <algorithm>
+#include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "core/key/key_text.h"
+#include "core/platform/library_access.h"
+#include "core/platform/program_directory.h"
 #include "core/platform/shell_word.h"
 #include "core/text/utf8_path.h"
 
@@ -109,6 +114,24 @@ KeyWriteOptions ReportingKeyWrite(const std::filesystem::path& directory, bool f
     for (const Leftover& leftover : cleanup.kept) ReportError("kept " + LeftoverNote(leftover));
   };
   return options;
+}
+
+void ReportKeyWritten(std::string_view what, const std::filesystem::path& directory,
+                      const std::filesystem::path& home, const Key& key) {
+  std::cout << what << " written to " << PathToUtf8(home);
+  if (home != directory)
+    std::cout << " (where the libraries in " << PathToUtf8(directory) << " lead)";
+  std::cout << ", fingerprint: " << KeyFingerprint(key) << '\n';
+  // The programs' own key, whether named by --key or not.
+  const std::filesystem::path program_directory = ProgramDirectory();
+  if (program_directory.empty()) return;
+  const Expected<std::filesystem::path> programs_key = KeyHome(program_directory);
+  std::error_code error;
+  if (!programs_key || !std::filesystem::equivalent(*programs_key, home, error)) return;
+  const std::filesystem::path libraries[] = {home / kAlphabetLibraryName, home / kCodeLibraryName};
+  if (const std::string note = SharedKeyReadersNote(libraries); !note.empty()) {
+    ReportError("note: " + note);
+  }
 }
 
 }  // namespace homofon::cli

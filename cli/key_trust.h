@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command_support.h"
@@ -37,5 +38,13 @@ std::string LeftoverNote(const Leftover& leftover);
 // secret key) replaced only with `force`, and on standard error why the
 // writer waits and what it did with an interrupted writer's leftovers.
 KeyWriteOptions ReportingKeyWrite(const std::filesystem::path& directory, bool force);
+
+// The end of a keygen or build that wrote `key` into `home`, KeyHome of the
+// key directory `directory`: "`what` written to HOME" (saying where the
+// libraries in `directory` lead, when they are links) and the fingerprint on
+// standard output, and, when it is the key that every user's window and
+// homofon-cli read without --key, who may read it, on standard error.
+void ReportKeyWritten(std::string_view what, const std::filesystem::path& directory,
+                      const std::filesystem::path& home, const Key& key);
 
 }  // namespace homofon::cli

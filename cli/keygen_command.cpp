@@ -43,13 +43,13 @@ ExitStatus RunKeygen(const KeygenOptions& options) {
   key.code_table = DrawCodeTable(*code_chars, random);
 
   const std::filesystem::path directory = KeyDirectory(options.key);
-  if (const Expected<void> written =
-          WriteKey(directory, key, ReportingKeyWrite(directory, options.force));
+  const Expected<std::filesystem::path> home = KeyHome(directory);
+  if (!home) return ReportFailure(home.error());
+  if (const Expected<void> written = WriteKey(*home, key, ReportingKeyWrite(*home, options.force));
       !written) {
     return ReportFailure(written.error());
   }
-  std::cout << "new key written to " << PathToUtf8(directory)
-            << ", fingerprint: " << KeyFingerprint(key) << '\n';
+  ReportKeyWritten("new key", directory, *home, key);
   return ExitStatus::kOk;
 }
 

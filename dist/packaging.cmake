@@ -93,6 +93,18 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 file(READ ${packaging_source}/description CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${packaging_source}/description)
 string(STRIP "${CPACK_DEBIAN_PACKAGE_DESCRIPTION}" CPACK_DEBIAN_PACKAGE_DESCRIPTION)
+# The key is the administrator's to change: its libraries are configuration
+# files in /etc/homofon (dist/key_install.cmake), which dpkg keeps when they
+# were changed, over upgrades and reinstalls alike, and asks about when the
+# package's own changed too. The preinst moves a key that the earlier layout
+# kept in /usr/lib/homofon there.
+set(conffiles "")
+foreach(library AlfabetDLL.dll ListaKodowDL.dll)
+  string(APPEND conffiles "/${CMAKE_INSTALL_SYSCONFDIR}/homofon/${library}\n")
+endforeach()
+file(WRITE ${packaging_dir}/conffiles "${conffiles}")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${packaging_dir}/conffiles ${packaging_source}/preinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Directories the package makes are world-readable, whatever the umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -57,7 +57,7 @@ find_includes("attack/" ${core_sources})
 
 set(beside_the_attack ${outside})
 list(FILTER beside_the_attack EXCLUDE REGEX "/attack/")
-find_includes("attack/(exact_log|letter_training|model_training|search_threads|text_folding|training_text)\\.h"
+find_includes("attack/(annealing\\.h|exact_homophones\\.h|free_homophones\\.h|metropolis\\.h|model/exact_log\\.h|training/|run_ledger\\.h|search_threads\\.h|input/symbol_(index|stream)\\.h)"
               ${beside_the_attack})
 
 # The system's own headers: only the core's platform layer includes them,

@@ -115,6 +115,10 @@ Expected<Text> ParseCodeChars(std::string_view utf8) {
       return Fail(ErrorKind::kInput,
                   std::string(kByteOrderMarkWhy) + ", shifting every group after it");
     }
+    if (c == U'\0') {
+      return Fail(ErrorKind::kInput,
+                  "U+0000, a NUL, ends a library string: the codes that hold it would be cut");
+    }
   }
   if (const std::string repeat = FindRepeat(characters); !repeat.empty()) {
     return Fail(ErrorKind::kInput, repeat);

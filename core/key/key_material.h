@@ -34,9 +34,9 @@ Alphabet AsciiAlphabet();
 // words.
 Expected<Alphabet> ParseAlphabetFile(std::string_view utf8);
 
-// Distinct characters, none a line break nor U+FEFF, enough for 282 distinct
-// codes of three characters (at least 7). Anything else is kInput, with the
-// reason in words.
+// Distinct characters, none a line break, U+FEFF nor a NUL, enough for 282
+// distinct codes of three characters (at least 7). Anything else is kInput,
+// with the reason in words.
 Expected<Text> ParseCodeChars(std::string_view utf8);
 
 // 282 distinct three-character codes over `characters`, each character of

@@ -288,7 +288,50 @@ Expected<void> WritePair(const fs::path& directory, const Key& key, const KeyWri
   return {};
 }
 
+// The file that `library` leads to through symbolic links, whether it is
+// there or not; nothing for a loop of links, or one too long to follow.
+std::optional<fs::path> LinkDestination(const fs::path& library) {
+  constexpr int kMostLinks = 40;
+  fs::path path = library;
+  for (int hop = 0; hop <= kMostLinks; ++hop) {
+    std::error_code error;
+    if (!fs::is_symlink(path, error)) return path.lexically_normal();
+    const fs::path link = fs::read_symlink(path, error);
+    if (error) return std::nullopt;
+    path = link.is_absolute() ? link : path.parent_path() / link;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+Expected<fs::path> KeyHome(const fs::path& directory) {
+  std::array<fs::path, 2> destinations;
+  bool linked = false;
+  for (std::size_t i = 0; i < kLibraries.size(); ++i) {
+    const fs::path library = directory / kLibraries[i];
+    const std::optional<fs::path> destination = LinkDestination(library);
+    if (!destination) {
+      return Fail(ErrorKind::kKey, PathToUtf8(library) +
+                                       " is a symbolic link that leads nowhere a file can be "
+                                       "(a loop); nothing written");
+    }
+    destinations[i] = *destination;
+    linked = linked || *destination != library.lexically_normal();
+  }
+  if (!linked) return directory;
+  const fs::path home = destinations[0].parent_path();
+  if (destinations[0].filename() == kLibraries[0] && destinations[1].filename() == kLibraries[1] &&
+      destinations[1].parent_path() == home) {
+    return home;
+  }
+  return Fail(ErrorKind::kKey,
+              "the key libraries in " + PathToUtf8(directory) + " lead to different places (" +
+                  std::string(kLibraries[0]) + " to " + PathToUtf8(destinations[0]) + ", " +
+                  std::string(kLibraries[1]) + " to " + PathToUtf8(destinations[1]) +
+                  "); a key is written as a pair, under these names, into one directory: make "
+                  "both lead to one, or name the directory to write with --key; nothing written");
+}
 
 void SetKeyWriteStepHook(std::function<void(KeyWriteStep, std::string_view)> hook) {
   StepHook() = std::move(hook);
@@ -322,9 +365,11 @@ std::vector<Leftover> FindLeftovers(const fs::path& directory) {
 }
 
 Expected<void> WriteKey(const fs::path& directory, const Key& key, const KeyWriteOptions& options) {
+  const Expected<fs::path> home = KeyHome(directory);
+  if (!home) return tl::unexpected(home.error());
   LeftoverCleanup cleanup;
   bool cleaned = false;
-  Expected<void> written = WritePair(directory, key, options, cleanup, cleaned);
+  Expected<void> written = WritePair(*home, key, options, cleanup, cleaned);
   if (cleaned && options.cleaned_up) options.cleaned_up(cleanup);
   return written;
 }

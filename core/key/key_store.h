@@ -60,6 +60,17 @@ struct KeyWriteOptions {
   std::function<void(const LeftoverCleanup&)> cleaned_up;
 };
 
+// Where the pair that a reader of `directory` reads really lives, and so
+// where a new pair for it is written: `directory` itself, or, when its
+// libraries are symbolic links (a package's key kept among the system's
+// configuration files, which dpkg keeps over upgrades), the directory they
+// lead to, made or not. Replacing a link with a file would leave the key
+// where the package's next upgrade puts its own back. Both libraries must
+// lead to their own names in one directory, where a pair is replaced as one;
+// when they do not, or a link cannot be followed (a loop), the error (kKey)
+// says where each leads.
+Expected<std::filesystem::path> KeyHome(const std::filesystem::path& directory);
+
 // Writes "AlfabetDLL.dll" and "ListaKodowDL.dll" of `key` into `directory`
 // (made, owner-only, when missing) as one pair, each holding the key's
 // fingerprint as its pair mark. Writers of one directory take turns, each
@@ -75,7 +86,9 @@ struct KeyWriteOptions {
 // goes ahead first removes what an interrupted writer left, except a whole
 // library that is the only copy of its kind here (see Leftover), which stays
 // and is told to `options.cleaned_up`. SIGINT, SIGTERM and SIGHUP in the
-// middle take back what was done before the program ends.
+// middle take back what was done before the program ends. All of this is done
+// in KeyHome(directory): libraries that are links keep leading to the new
+// pair.
 Expected<void> WriteKey(const std::filesystem::path& directory, const Key& key,
                         const KeyWriteOptions& options = {});
 

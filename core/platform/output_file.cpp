@@ -25,8 +25,8 @@ void DescriptorSink::Write(std::string_view bytes) {
 }
 
 ReplacementFile::ReplacementFile(std::filesystem::path target, std::filesystem::path temporary,
-                                 int fd)
-    : target_(std::move(target)), temporary_(std::move(temporary)), fd_(fd) {
+                                 int fd, bool replaces)
+    : target_(std::move(target)), temporary_(std::move(temporary)), replaces_(replaces), fd_(fd) {
   if (!temporary_.empty()) removal_ = std::make_unique<RemovedOnInterrupt>(temporary_);
 }
 
@@ -34,6 +34,8 @@ ReplacementFile::ReplacementFile(std::filesystem::path target, std::filesystem::
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
     : target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
+      replaces_(other.replaces_),
+      deleted_when_closed_(other.deleted_when_closed_),
       fd_(other.fd_),
       readers_(other.readers_),
       removal_(std::move(other.removal_)) {

@@ -38,8 +38,13 @@ class DescriptorSink final : public ByteSink {
 // succeeded, so a failed run leaves OUT as it was. It is flushed to the disk
 // before the rename, so that OUT is never seen half written, even after a
 // crash of the machine; dropped without Commit, or when the program is
-// interrupted, it is removed. The replacement keeps OUT's mode, and its owner
-// and group as far as the system lets this user give them.
+// interrupted, it is removed. Even a process killed outright (SIGKILL, the
+// out-of-memory killer, TerminateProcess) leaves nothing where the system
+// allows it: on Linux the new file has no name until Commit gives it one
+// (O_TMPFILE), on Windows the system deletes it when it is closed until
+// Commit; elsewhere, or on a file system that allows neither, a hidden file
+// ".OUT.*" may stay. The replacement keeps OUT's mode, and its owner and
+// group as far as the system lets this user give them.
 //
 // Some OUTs are written to directly, as a shell's `>` would, because nothing
 // can be put in their place: a device such as the null device, a named pipe,
@@ -88,16 +93,26 @@ class ReplacementFile {
   ~ReplacementFile();
 
   int Descriptor() const { return fd_; }
+  // Whether OUT itself is written (a device, a pipe, a standard stream), so
+  // that what went there stays there whatever follows.
+  bool WritesInPlace() const { return !replaces_; }
   // Makes the written bytes OUT, with the permissions that Create was asked
   // for; on failure (kOutput, the reason alone) OUT is
   // as it was. Written directly, OUT is only closed.
   Expected<void> Commit();
 
  private:
-  ReplacementFile(std::filesystem::path target, std::filesystem::path temporary, int fd);
+  ReplacementFile(std::filesystem::path target, std::filesystem::path temporary, int fd,
+                  bool replaces);
 
   std::filesystem::path target_;
-  std::filesystem::path temporary_;  // empty when OUT is written directly
+  // The new file's name while it has one: none for OUT written directly, and
+  // none for a new file without a name until Commit names it.
+  std::filesystem::path temporary_;
+  bool replaces_ = false;  // false when OUT is written directly
+  // Windows: the system deletes the new file when it is closed, until Commit
+  // takes that back.
+  bool deleted_when_closed_ = false;
   int fd_ = -1;
   OutputReaders readers_ = OutputReaders::kAsBefore;
   std::unique_ptr<RemovedOnInterrupt> removal_;  // of the temporary file

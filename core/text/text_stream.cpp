@@ -126,6 +126,8 @@ void TextStream::Fail(StreamFault fault, const TextPosition& where) {
   error_.fault = fault;
   error_.where = where;
   error_.unchecked_bytes = output_.DropLine();
+  // Read up to the fault, wherever the piece that held it began.
+  offset_ = where.byte_offset;
 }
 
 }  // namespace homofon

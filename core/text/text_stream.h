@@ -84,7 +84,8 @@ class TextStream {
 
   bool Failed() const { return error_.fault != StreamFault::kNone; }
   const StreamError& Error() const { return error_; }
-  // Input bytes read so far (up to the fault, if any).
+  // Input bytes read so far; after a fault, those before the byte where it
+  // lies, however the input was cut into pieces.
   std::uint64_t BytesRead() const { return offset_; }
 
  protected:

@@ -28,8 +28,23 @@ fail() {
   failures=$((failures + 1))
 }
 # Runs the Windows program; paths given to it are named from drive Z:, which
-# wine maps to the host's root.
-windows() { "$wine_run" "$windows_cli" "$@"; }
+# wine maps to the host's root. Now and then wine loses a program at its
+# start, which then ran nothing and says only "wine client error:..."; such a
+# run is made once more (as the Windows suite runs such a test again), and
+# what it says then stands.
+windows() {
+  local status attempt
+  for attempt in 1 2; do
+    status=0
+    "$wine_run" "$windows_cli" "$@" 2>"$work/wine.err" || status=$?
+    if ((attempt == 1 && status != 0)) && grep -q '^wine client error' "$work/wine.err"; then
+      echo "wine lost homofon-cli.exe $1 at its start ($(head -n 1 "$work/wine.err")); once more" >&2
+      continue
+    fi
+    cat "$work/wine.err" >&2
+    return "$status"
+  done
+}
 same() {  # same LABEL FILE1 FILE2
   if cmp -s "$2" "$3"; then echo "ok: $1"; else fail "$1 ($2 and $3 differ)"; fi
 }
@@ -142,6 +157,27 @@ for form in chars words; do
   windows attack --symbols $form --mapping --language en --seed 4 --effort quick -q \
     < "$work/free.$form" > "$work/free-mapping.$form.windows"
   same "attack --symbols $form --mapping" "$work/free-mapping.$form.linux" "$work/free-mapping.$form.windows"
+done
+
+# -o through a symbolic link: each writes the file that the link leads to,
+# and the link stays a link (wine shows a host's link to a Windows program as
+# the file it leads to).
+for maker in linux windows; do
+  links=$work/links-$maker
+  mkdir "$links"
+  printf 'old\n' > "$links/real.txt"
+  ln -s real.txt "$links/link"
+  if [[ $maker == linux ]]; then
+    "$linux_cli" encode --quiet -o "$links/link" < "$work/text"
+  else
+    windows encode --quiet -o "Z:$links/link" < "$work/text"
+  fi
+  if [[ -L $links/link && $(readlink "$links/link") == real.txt ]] &&
+    [[ "$(shape "$links/real.txt")" == "$(shape "$work/the-default-key.linux-enc")" ]]; then
+    echo "ok: $maker's encode -o LINK wrote the file it leads to and kept the link"
+  else
+    fail "$maker's encode -o LINK: $(ls -l "$links" | tail -n +2 | tr '\n' ';')"
+  fi
 done
 
 # The same exit statuses for the same refusals.

@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "attack/attack.h"
-#include "attack/exact_log.h"
-#include "attack/model_file.h"
+#include "attack/exact_homophones.h"
+#include "attack/input/homofon_text_reader.h"
+#include "attack/input/kept_sample.h"
+#include "attack/model/exact_log.h"
+#include "attack/model/model_file.h"
 #include "core/cipher/decoder.h"
 #include "core/cipher/encoder.h"
 #include "core/key/key_material.h"
@@ -72,43 +75,57 @@ TEST(LanguageModelTest, TheBuiltModelsReadBackAndADamagedOneIsRefused) {
   EXPECT_EQ(other.error().message, "not a language model of this program");
 }
 
+CipherReading ReadCipherText(const std::vector<std::string_view>& inputs) {
+  HomofonTextReader reader;
+  return ReadWhole(reader, inputs);
+}
+
+// The line breaks of the sample.
+std::size_t LinesOf(const Cipher& cipher) {
+  std::size_t lines = 0;
+  for (const auto& stretch : cipher.stretches) {
+    lines += static_cast<std::size_t>(std::count(stretch.begin(), stretch.end(), kLineBreak));
+  }
+  return lines;
+}
+
 TEST(ReadCipherTextTest, TextThatNoKeyCouldHaveMadeIsRefused) {
   std::string too_many;
   for (int i = 0; i < 283; ++i) too_many += std::to_string(100 + i);
   struct Case {
     std::string input;
-    CipherFault fault;
+    ReadFault fault;
     std::uint64_t line;
   };
   const std::vector<Case> cases = {
-      {"123456\n12\xff", CipherFault::kInvalidUtf8, 2},
-      {"123456\r\n1234\n", CipherFault::kMixedLengths, 2},
-      {too_many + "\n", CipherFault::kTooManyCodes, 1},
-      {"", CipherFault::kNoGroup, 0},
-      {"\n\n", CipherFault::kNoGroup, 0},
+      {"123456\n12\xff", ReadFault::kInvalidUtf8, 2},
+      {"123456\r\n1234\n", ReadFault::kMixedLengths, 2},
+      {too_many + "\n", ReadFault::kTooManySymbols, 1},
+      {"", ReadFault::kNoSymbol, 0},
+      {"\n\n", ReadFault::kNoSymbol, 0},
       {"\xEF\xBB\xBF"
        "123456\n\n789",
-       CipherFault::kNone, 0},
+       ReadFault::kNone, 0},
   };
   for (const Case& c : cases) {
     const CipherReading reading = ReadCipherText({c.input});
     EXPECT_EQ(reading.fault, c.fault) << c.input;
-    if (c.fault != CipherFault::kNone && c.fault != CipherFault::kNoGroup) {
+    if (c.fault != ReadFault::kNone && c.fault != ReadFault::kNoSymbol) {
       EXPECT_EQ(reading.line, c.line) << c.input;
     }
   }
   const CipherReading good = ReadCipherText({"123456\n\n789", "456"});
-  ASSERT_EQ(good.fault, CipherFault::kNone);
-  EXPECT_EQ(good.text.codes.size(), 3u);
-  EXPECT_EQ(good.text.counts[1], 2u);  // 456, in both inputs
-  EXPECT_EQ(good.text.inputs.at(0).size(), 3u);
+  ASSERT_EQ(good.fault, ReadFault::kNone);
+  EXPECT_EQ(good.cipher.symbols.size(), 3u);
+  EXPECT_EQ(good.cipher.counts[1], 2u);  // 456, in both inputs
+  EXPECT_EQ(LinesOf(good.cipher), 4u);   // three lines, and the second input's
   EXPECT_EQ(ReadCipherText({"12\xff"}).byte_offset, 2u);
 }
 
 // The inputs fed in pieces of `size` bytes, as they come from a pipe.
 CipherReading ReadInPieces(const std::vector<std::string>& inputs, std::size_t size,
-                           std::size_t start_groups = kSampleGroups) {
-  CipherTextReader reader(start_groups, kSampleLines);
+                           std::size_t start_groups = kSampleSymbols) {
+  HomofonTextReader reader(start_groups, kSampleLines);
   for (const std::string& input : inputs) {
     reader.BeginInput();
     bool sound = true;
@@ -137,17 +154,17 @@ TEST(ReadCipherTextTest, PiecesOfAnySizeReadAsTheWhole) {
       EXPECT_EQ(pieces.fault, whole.fault) << size;
       EXPECT_EQ(pieces.line, whole.line) << size;
       EXPECT_EQ(pieces.byte_offset, whole.byte_offset) << size;
-      EXPECT_EQ(pieces.text.codes, whole.text.codes) << size;
-      EXPECT_EQ(pieces.text.counts, whole.text.counts) << size;
-      EXPECT_EQ(pieces.text.inputs, whole.text.inputs) << size;
-      EXPECT_EQ(pieces.text.total_groups, whole.text.total_groups) << size;
+      EXPECT_EQ(pieces.cipher.symbols, whole.cipher.symbols) << size;
+      EXPECT_EQ(pieces.cipher.counts, whole.cipher.counts) << size;
+      EXPECT_EQ(pieces.cipher.stretches, whole.cipher.stretches) << size;
+      EXPECT_EQ(pieces.cipher.total, whole.cipher.total) << size;
     }
   }
   const CipherReading first = ReadInPieces(texts[0], 1);
-  ASSERT_EQ(first.fault, CipherFault::kNone);
-  EXPECT_EQ(first.text.codes.size(), 4u);  // ąęł 123 456 789
-  EXPECT_EQ(first.text.total_groups, 6u);
-  EXPECT_EQ(ReadInPieces(texts[3], 1).fault, CipherFault::kInvalidUtf8);
+  ASSERT_EQ(first.fault, ReadFault::kNone);
+  EXPECT_EQ(first.cipher.symbols.size(), 4u);  // ąęł 123 456 789
+  EXPECT_EQ(first.cipher.total, 6u);
+  EXPECT_EQ(ReadInPieces(texts[3], 1).fault, ReadFault::kInvalidUtf8);
 }
 
 // What the attack keeps of a long text does not grow with it: the start, and
@@ -175,10 +192,10 @@ TEST(ReadCipherTextTest, TheSampleIsBoundedAndHoldsEveryCode) {
   std::string repeated;
   for (int i = 0; i < 4; ++i) repeated += text;
   const CipherReading reading = ReadInPieces({repeated}, 4096, kStart);
-  ASSERT_EQ(reading.fault, CipherFault::kNone);
-  const CipherText& sample = reading.text;
-  EXPECT_EQ(sample.codes.size(), 282u);
-  EXPECT_EQ(sample.total_groups, 4 * groups);
+  ASSERT_EQ(reading.fault, ReadFault::kNone);
+  const Cipher& sample = reading.cipher;
+  EXPECT_EQ(sample.symbols.size(), 282u);
+  EXPECT_EQ(sample.total, 4 * groups);
   std::uint64_t counted = 0;
   for (const std::uint64_t count : sample.counts) counted += count;
   EXPECT_EQ(counted, 4 * groups);
@@ -186,54 +203,52 @@ TEST(ReadCipherTextTest, TheSampleIsBoundedAndHoldsEveryCode) {
 
   std::vector<std::size_t> in_sample(282, 0);
   std::size_t seen = 0;
-  for (const auto& input : sample.inputs) {
-    for (const CipherText::Line& line : input) {
-      for (const std::uint16_t code : line) {
-        ++in_sample.at(code);
-        ++seen;
-      }
+  for (const auto& stretch : sample.stretches) {
+    for (const std::uint32_t code : stretch) {
+      if (code == kLineBreak) continue;
+      ++in_sample.at(code);
+      ++seen;
     }
   }
-  EXPECT_EQ(seen, sample.Groups());
-  EXPECT_LE(sample.Groups(), kStart + 182 * kPlacesKept * (2 * kContextGroups + 1));
+  EXPECT_EQ(seen, sample.Sampled());
+  EXPECT_LE(sample.Sampled(), kStart + 182 * kPlacesKept * (2 * kContextSymbols + 1));
   for (std::size_t code = 100; code < 282; ++code) {
     EXPECT_GE(in_sample[code], 1u) << code;
     EXPECT_LE(in_sample[code], kPlacesKept) << code;
   }
   // The start is the text's first groups, in order.
   std::size_t at = 0;
-  for (const CipherText::Line& line : sample.inputs.at(0)) {
-    for (const std::uint16_t code : line) {
-      ASSERT_EQ(sample.codes.at(code), DecodeUtf8(repeated.substr(at, 3)).value()) << at;
-      at += 3;
+  for (const std::uint32_t code : sample.stretches.at(0)) {
+    if (code == kLineBreak) {
+      if (at % 121 == 120) ++at;  // the line's end
+      continue;
     }
-    if (at % 121 == 120) ++at;  // the line's end
+    ASSERT_EQ(sample.symbols.at(code), repeated.substr(at, 3)) << at;
+    at += 3;
   }
 }
 
 TEST(ReadCipherTextTest, RunsOfEmptyLinesDoNotGrowTheSample) {
   const std::string text = std::string(200000, '\n') + "123456\n" + std::string(200000, '\n');
   const CipherReading reading = ReadInPieces({text}, 65536);
-  ASSERT_EQ(reading.fault, CipherFault::kNone);
-  std::size_t lines = 0;
-  for (const auto& input : reading.text.inputs) lines += input.size();
-  EXPECT_LE(lines, 4u);
-  EXPECT_EQ(reading.text.total_groups, 2u);
+  ASSERT_EQ(reading.fault, ReadFault::kNone);
+  EXPECT_LE(LinesOf(reading.cipher), 4u);
+  EXPECT_EQ(reading.cipher.total, 2u);
 }
 
 // The key the reading stands for reads every code as the reading does, and
 // holds no code twice.
 TEST(CodeTableOfTest, EachCodeInItsRow) {
   const CipherReading reading = ReadCipherText({"123456789123\n"});
-  ASSERT_EQ(reading.fault, CipherFault::kNone);
-  const CodeTable table = CodeTableOf(reading.text, {5, 5, 7});
+  ASSERT_EQ(reading.fault, ReadFault::kNone);
+  const CodeTable table = CodeTableOf(reading.cipher, {4, 4, 6});
   EXPECT_EQ(table[5][1], U"123");
   EXPECT_EQ(table[5][2], U"456");
   EXPECT_TRUE(table[5][3].empty());
   EXPECT_EQ(table[7][1], U"789");
   // A fourth code for one row is no key: it is left out.
   const CipherReading four = ReadCipherText({"111222333444\n"});
-  const CodeTable full = CodeTableOf(four.text, {2, 2, 2, 2});
+  const CodeTable full = CodeTableOf(four.cipher, {1, 1, 1, 1});
   EXPECT_EQ(full[2][3], U"333");
   for (int row = 1; row <= kSymbolRows; ++row) {
     for (int column = 1; column <= kCodeColumns; ++column) {
@@ -257,7 +272,7 @@ TEST(ParseEffortTest, LevelsAndTimeBudgets) {
 // codes, and the text as the attack reads them.
 struct Enciphered {
   MemoryLineList lines;
-  CipherText text;
+  Cipher text;
 };
 
 Enciphered Encipher(const MemoryLineList& plain, std::uint64_t seed) {
@@ -267,16 +282,18 @@ Enciphered Encipher(const MemoryLineList& plain, std::uint64_t seed) {
   Draw draw = Draw::Repeatable(1);
   Enciphered enciphered;
   EncodeLines(DefaultAlphabet(), codes, draw, plain, enciphered.lines);
-  CipherReading cipher = ReadCipherText({EncodeUtf8(enciphered.lines.ToText())});
-  EXPECT_EQ(cipher.fault, CipherFault::kNone);
-  enciphered.text = std::move(cipher.text);
+  const std::string bytes = EncodeUtf8(enciphered.lines.ToText());
+  CipherReading cipher = ReadCipherText({bytes});
+  EXPECT_EQ(cipher.fault, ReadFault::kNone);
+  enciphered.text = std::move(cipher.cipher);
   return enciphered;
 }
 
 // The attack's reading of the whole text: decoded with the key it found.
 Text ReadingOf(const Enciphered& enciphered, const AttackOutcome& outcome) {
   MemoryLineList read;
-  DecodeLines(DefaultAlphabet(), outcome.code_table, enciphered.lines, read);
+  DecodeLines(DefaultAlphabet(), CodeTableOf(enciphered.text, outcome.search.reading),
+              enciphered.lines, read);
   return read.ToText();
 }
 
@@ -319,7 +336,7 @@ double ShareRight(const MemoryLineList& original, const Enciphered& enciphered,
 // normal effort.
 TEST(AttackTest, ReadsHeldOutPolishUnderAFreshKey) {
   const MemoryLineList plain = HeldOut("pl", 500, 1500);
-  AttackOptions options;
+  SearchSettings options;
   options.seed = 7;
   options.threads = 2;
   const Enciphered enciphered = Encipher(plain, 20261215);
@@ -329,7 +346,7 @@ TEST(AttackTest, ReadsHeldOutPolishUnderAFreshKey) {
   const Text reading = ReadingOf(enciphered, *outcome);
   ASSERT_EQ(reading.size(), plain.ToText().size());
   EXPECT_GE(ShareRight(plain, enciphered, *outcome), 0.95) << EncodeUtf8(reading);
-  EXPECT_EQ(outcome->confidence, Confidence::kLikelyRight);
+  EXPECT_EQ(outcome->verdict.confidence, Confidence::kLikelyRight);
 }
 
 // A crib is looked for in the whole text, not only where the search reads.
@@ -338,10 +355,14 @@ TEST(AttackTest, ACribAfterTheSearchedGroupsIsFoundAndHeld) {
   // Its spaces and its a's, each from three codes at most, fit few places.
   const Text crib = U"Ala ma kota, a kot ma Alę.";
   plain.Append(crib);
-  AttackOptions options;
+  SearchSettings options;
   options.effort = *ParseEffort("quick");
   options.threads = 2;
-  options.crib = crib;
+  for (const char32_t c : crib) {
+    for (int row = 1; row <= kSymbolRows; ++row) {
+      if (DefaultAlphabet()[row] == TextView(&c, 1)) options.crib.push_back(row - 1);
+    }
+  }
   const Enciphered enciphered = Encipher(plain, 5);
   const Expected<AttackOutcome> outcome =
       RunAttack(enciphered.text, LoadModel("pl"), DefaultAlphabet(), options);
@@ -355,7 +376,7 @@ TEST(AttackTest, ACribAfterTheSearchedGroupsIsFoundAndHeld) {
 // error in words, the other threads stopped and joined; a thread left
 // running or an exception let out would end the test program.
 TEST(AttackTest, ThreadsThatCannotStartAndMemoryThatRunsOutAreErrors) {
-  const CipherText text = Encipher(HeldOut("en", 100, 400), 11).text;
+  const Cipher text = Encipher(HeldOut("en", 100, 400), 11).text;
   const LanguageModel model = LoadModel("en");
   struct Case {
     const char* name;
@@ -371,7 +392,7 @@ TEST(AttackTest, ThreadsThatCannotStartAndMemoryThatRunsOutAreErrors) {
       {"memory, the last run of three threads", 3, 0, 3, "not enough memory for the search"},
   };
   for (const Case& c : cases) {
-    AttackOptions options;
+    SearchSettings options;
     options.effort = *ParseEffort("quick");
     options.threads = c.threads;
     int started = 0;
@@ -438,7 +459,7 @@ TEST(AttackTest, TheVerdictAgreesWithWhatWasRead) {
       {"Polish with runs of spaces", spaced, "pl", true},
   };
   for (const Case& c : cases) {
-    AttackOptions options;
+    SearchSettings options;
     options.threads = 2;
     const Enciphered enciphered = Encipher(c.plain, 3);
     const Expected<AttackOutcome> outcome =
@@ -446,20 +467,22 @@ TEST(AttackTest, TheVerdictAgreesWithWhatWasRead) {
     ASSERT_TRUE(outcome.has_value()) << outcome.error().message;
     if (c.prose) {
       ASSERT_GE(ShareRight(c.plain, enciphered, *outcome), 0.9) << c.name;
-      EXPECT_NE(outcome->confidence, Confidence::kProbablyWrong) << c.name;
-      EXPECT_NE(outcome->confidence, Confidence::kTooLittleText) << c.name;
+      EXPECT_NE(outcome->verdict.confidence, Confidence::kProbablyWrong) << c.name;
+      EXPECT_NE(outcome->verdict.confidence, Confidence::kTooLittleText) << c.name;
     } else {
-      EXPECT_NE(outcome->confidence, Confidence::kLikelyRight) << c.name;
+      EXPECT_NE(outcome->verdict.confidence, Confidence::kLikelyRight) << c.name;
     }
   }
 }
 
 // The verdict's rules on evidence made up to stand at their edges: every
-// sign must hold for "likely right", and a reading whose runs agree is never
-// "probably wrong".
+// sign must hold for "likely right"; runs that disagree are believed only
+// where the score is near real text's, and tell of too little text on a
+// text shorter than the attack needs.
 TEST(JudgeTest, EachSignCanHoldBackLikelyRight) {
   struct Case {
     const char* name;
+    const VerdictLimits& limits;
     std::size_t characters;
     std::size_t distinct;
     double ratio;
@@ -468,29 +491,50 @@ TEST(JudgeTest, EachSignCanHoldBackLikelyRight) {
     Confidence confidence;
     Reason reason;
   };
+  const VerdictLimits& groups = kGroupVerdictLimits;
+  const VerdictLimits& letters = kLetterVerdictLimits;
   const std::vector<Case> cases = {
-      {"prose", 1000, 900, 1.00, 0.95, 0.98, Confidence::kLikelyRight, Reason::kNone},
-      {"one letter", 1000, 5, 0.19, 1.00, 1.00, Confidence::kTooLittleText, Reason::kRepetitive},
-      {"a line", 100, 100, 0.90, 0.99, 0.20, Confidence::kTooLittleText, Reason::kShort},
-      {"too good", 1300, 300, 0.70, 0.99, 0.95, Confidence::kPartlyRight, Reason::kBetterThanText},
-      {"names or spacing", 2000, 1800, 1.28, 0.85, 0.99, Confidence::kPartlyRight,
+      {"prose", groups, 1000, 900, 1.00, 0.95, 0.98, Confidence::kLikelyRight, Reason::kNone},
+      {"one letter", groups, 1000, 5, 0.19, 1.00, 1.00, Confidence::kTooLittleText,
+       Reason::kRepetitive},
+      {"a line", groups, 100, 100, 0.90, 0.99, 0.20, Confidence::kTooLittleText, Reason::kShort},
+      {"too good", groups, 1300, 300, 0.70, 0.99, 0.95, Confidence::kPartlyRight,
+       Reason::kBetterThanText},
+      {"names or spacing", groups, 2000, 1800, 1.28, 0.85, 0.99, Confidence::kPartlyRight,
        Reason::kUnlikeLanguage},
-      {"little explained", 2000, 1800, 1.05, 0.70, 0.99, Confidence::kPartlyRight,
+      {"little explained", groups, 2000, 1800, 1.05, 0.70, 0.99, Confidence::kPartlyRight,
        Reason::kUnlikeLanguage},
-      {"runs apart", 300, 290, 1.00, 0.95, 0.50, Confidence::kPartlyRight, Reason::kRunsDisagree},
-      {"another language", 600, 600, 1.80, 0.65, 0.35, Confidence::kProbablyWrong,
+      {"digits read as letters", letters, 1200, 1000, 2.10, 0.55, 1.00,
+       Confidence::kProbablyWrong, Reason::kUnlikeLanguage},
+      {"runs nearly agree", groups, 700, 650, 1.00, 0.95, 0.70, Confidence::kPartlyRight,
        Reason::kRunsDisagree},
-      {"one run", 2000, 1800, 1.00, 0.95, std::nullopt, Confidence::kPartlyRight, Reason::kOneRun},
+      {"runs apart near text", groups, 700, 650, 0.75, 0.95, 0.30, Confidence::kPartlyRight,
+       Reason::kRunsDisagree},
+      {"runs apart, short", groups, 300, 290, 1.00, 0.95, 0.50, Confidence::kTooLittleText,
+       Reason::kShort},
+      {"runs apart", groups, 700, 650, 1.00, 0.95, 0.50, Confidence::kProbablyWrong,
+       Reason::kRunsDisagree},
+      {"another language", groups, 700, 650, 1.80, 0.65, 0.35, Confidence::kProbablyWrong,
+       Reason::kRunsDisagree},
+      {"letters, some runs agree", letters, 700, 650, 1.25, 0.80, 0.45, Confidence::kPartlyRight,
+       Reason::kRunsDisagree},
+      {"letters, runs apart", letters, 700, 650, 1.20, 0.80, 0.30, Confidence::kProbablyWrong,
+       Reason::kRunsDisagree},
+      {"one run near text", groups, 2000, 1800, 0.75, 0.95, std::nullopt,
+       Confidence::kPartlyRight, Reason::kOneRun},
+      {"one run", groups, 2000, 1800, 1.00, 0.95, std::nullopt, Confidence::kProbablyWrong,
+       Reason::kOneRun},
   };
   for (const Case& c : cases) {
     ReadingEvidence evidence;
     evidence.characters = c.characters;
+    evidence.characters_needed = 600;
     evidence.distinct_windows = c.distinct;
     evidence.expected_bits_per_character = 3;
     evidence.bits_per_character = 3 * c.ratio;
     evidence.explained = c.explained;
     evidence.agreement = c.agreement;
-    const Verdict verdict = Judge(evidence);
+    const Verdict verdict = Judge(evidence, c.limits);
     EXPECT_EQ(verdict.confidence, c.confidence) << c.name;
     EXPECT_EQ(verdict.reason, c.reason) << c.name;
   }

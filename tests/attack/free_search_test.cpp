@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The search for ciphers of free homophones: what a seed promises, what a
 // held symbol promises, and that a reading found is the cipher's.
-#include "attack/free_search.h"
+#include "attack/search.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "attack/letter_model.h"
-#include "attack/model_file.h"
+#include "attack/model/letter_model.h"
+#include "attack/model/model_file.h"
 #include "core/platform/seeded_random.h"
 #include "core/text/text.h"
 
@@ -43,8 +43,8 @@ std::vector<int> HeldOutLetters(const LetterModel& model, std::size_t length) {
 
 // Each letter a few symbols (three for the common, one for the rest), each
 // place one of them drawn at random, from a fixed seed.
-SymbolText Encipher(const std::vector<int>& plain) {
-  SymbolText text;
+Cipher Encipher(const std::vector<int>& plain) {
+  Cipher text;
   SeededRandom random(99);
   std::vector<int> number(26 * 3, -1);
   std::vector<std::uint32_t> stretch;
@@ -65,35 +65,35 @@ SymbolText Encipher(const std::vector<int>& plain) {
   return text;
 }
 
-double ShareRight(const SymbolText& text, const std::vector<int>& plain,
-                  const std::vector<int>& letter_of_symbol) {
+double ShareRight(const Cipher& text, const std::vector<int>& plain,
+                  const std::vector<int>& reading) {
   std::size_t right = 0;
   for (std::size_t i = 0; i < plain.size(); ++i) {
-    right += letter_of_symbol[text.stretches[0][i]] == plain[i];
+    right += reading[text.stretches[0][i]] == plain[i];
   }
   return static_cast<double>(right) / static_cast<double>(plain.size());
 }
 
-FreeSearchSettings Settings(std::uint64_t seed, unsigned threads) {
-  FreeSearchSettings settings;
+SearchSettings Settings(std::uint64_t seed, unsigned threads) {
+  SearchSettings settings;
   settings.seed = seed;
   settings.threads = threads;
-  settings.effort = {16, 2, 100'000, 150, 50, 1};
+  settings.tuned = SearchEffort{16, 2, 100'000, 150, 50, 1};
   return settings;
 }
 
 TEST(FreeSearchTest, ASeedReadsTheSameWhateverTheThreadsAndReadsTheCipher) {
   const LetterModel model = EnglishLetters();
   const std::vector<int> plain = HeldOutLetters(model, 400);
-  const SymbolText text = Encipher(plain);
+  const Cipher text = Encipher(plain);
 
-  const auto one = SearchFreeReading(text, model, Settings(7, 1));
-  const auto three = SearchFreeReading(text, model, Settings(7, 3));
+  const auto one = Search(text, model, Settings(7, 1));
+  const auto three = Search(text, model, Settings(7, 3));
   ASSERT_TRUE(one && three);
-  EXPECT_EQ(one->letter_of_symbol, three->letter_of_symbol);
+  EXPECT_EQ(one->reading, three->reading);
   EXPECT_EQ(one->runs, three->runs);
   EXPECT_EQ(one->moves, three->moves);
-  EXPECT_GE(ShareRight(text, plain, one->letter_of_symbol), 0.95);
+  EXPECT_GE(ShareRight(text, plain, one->reading), 0.95);
   // Runs stop as soon as two agree, well before all sixteen.
   EXPECT_LT(one->runs, 16u);
   ASSERT_TRUE(one->agreement.has_value());
@@ -103,42 +103,42 @@ TEST(FreeSearchTest, ASeedReadsTheSameWhateverTheThreadsAndReadsTheCipher) {
 TEST(FreeSearchTest, ReplicaExchangeKeepsTheSeedRule) {
   const LetterModel model = EnglishLetters();
   const std::vector<int> plain = HeldOutLetters(model, 200);
-  const SymbolText text = Encipher(plain);
-  FreeSearchSettings one = Settings(3, 1);
-  one.effort = {4, 2, 400'000, 150, 50, 6};
-  FreeSearchSettings two = one;
+  const Cipher text = Encipher(plain);
+  SearchSettings one = Settings(3, 1);
+  one.tuned = SearchEffort{4, 2, 400'000, 150, 50, 6};
+  SearchSettings two = one;
   two.threads = 2;
-  const auto by_one = SearchFreeReading(text, model, one);
-  const auto by_two = SearchFreeReading(text, model, two);
+  const auto by_one = Search(text, model, one);
+  const auto by_two = Search(text, model, two);
   ASSERT_TRUE(by_one && by_two);
-  EXPECT_EQ(by_one->letter_of_symbol, by_two->letter_of_symbol);
+  EXPECT_EQ(by_one->reading, by_two->reading);
   EXPECT_EQ(by_one->moves, by_two->moves);
 }
 
 TEST(FreeSearchTest, AHeldSymbolKeepsItsLetterEvenAgainstTheText) {
   const LetterModel model = EnglishLetters();
   const std::vector<int> plain = HeldOutLetters(model, 400);
-  const SymbolText text = Encipher(plain);
+  const Cipher text = Encipher(plain);
   // The most frequent symbol held on Q, which no English text would give it.
   std::uint32_t most = 0;
   for (std::uint32_t s = 0; s < text.counts.size(); ++s) {
     if (text.counts[s] > text.counts[most]) most = s;
   }
-  FreeSearchSettings settings = Settings(5, 2);
+  SearchSettings settings = Settings(5, 2);
   settings.fixed = {{most, 'Q' - 'A'}};
-  const auto held = SearchFreeReading(text, model, settings);
+  const auto held = Search(text, model, settings);
   ASSERT_TRUE(held);
-  EXPECT_EQ(held->letter_of_symbol[most], 'Q' - 'A');
+  EXPECT_EQ(held->reading[most], 'Q' - 'A');
 }
 
 TEST(FreeSearchTest, AFailingThreadEndsTheSearchAsAnError) {
   const LetterModel model = EnglishLetters();
-  const SymbolText text = Encipher(HeldOutLetters(model, 300));
-  FreeSearchSettings settings = Settings(1, 4);
+  const Cipher text = Encipher(HeldOutLetters(model, 300));
+  SearchSettings settings = Settings(1, 4);
   settings.seams.start_thread = [](std::function<void()>) -> std::thread {
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   };
-  const auto refused = SearchFreeReading(text, model, settings);
+  const auto refused = Search(text, model, settings);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().kind, ErrorKind::kSystem);
   EXPECT_NE(refused.error().message.find("thread"), std::string::npos);
@@ -147,7 +147,7 @@ TEST(FreeSearchTest, AFailingThreadEndsTheSearchAsAnError) {
   settings.seams.run_started = [](unsigned run) {
     if (run == 1) throw std::bad_alloc();
   };
-  const auto out_of_memory = SearchFreeReading(text, model, settings);
+  const auto out_of_memory = Search(text, model, settings);
   ASSERT_FALSE(out_of_memory);
   EXPECT_NE(out_of_memory.error().message.find("memory"), std::string::npos);
 }

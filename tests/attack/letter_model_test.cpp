@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "attack/letter_model.h"
-#include "attack/letter_training.h"
-#include "attack/model_file.h"
-#include "attack/training_text.h"
+#include "attack/model/letter_model.h"
+#include "attack/training/letter_training.h"
+#include "attack/model/model_file.h"
+#include "attack/training/training_text.h"
 #include "core/text/utf8_path.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/temporary_directory.h"

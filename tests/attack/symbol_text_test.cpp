@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "attack/symbol_index.h"
-#include "attack/symbol_text_reader.h"
-#include "attack/symbol_text_writer.h"
+#include "attack/input/symbol_index.h"
+#include "attack/input/symbol_text_reader.h"
+#include "attack/input/symbol_text_writer.h"
 
 namespace homofon::attack {
 namespace {
 
 // The inputs fed in pieces of `size` bytes, as they come from a pipe.
-SymbolReading ReadInPieces(SymbolForm form, const std::vector<std::string>& inputs,
+CipherReading ReadInPieces(SymbolForm form, const std::vector<std::string>& inputs,
                            std::size_t size, std::size_t start_symbols = kSampleSymbols) {
   SymbolTextReader reader(form, start_symbols);
   for (const std::string& input : inputs) {
@@ -29,6 +29,11 @@ SymbolReading ReadInPieces(SymbolForm form, const std::vector<std::string>& inpu
     if (!sound || !reader.EndInput()) break;
   }
   return reader.Finish();
+}
+
+CipherReading ReadSymbolText(SymbolForm form, const std::vector<std::string_view>& inputs) {
+  SymbolTextReader reader(form);
+  return ReadWhole(reader, inputs);
 }
 
 const char* FormName(SymbolForm form) { return form == SymbolForm::kChars ? "chars" : "words"; }
@@ -71,13 +76,13 @@ TEST(SymbolTextReaderTest, LayoutIsDroppedAndSymbolsAreCountedInOrderOfFirstPlac
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(FormName(c.form)) + ": " + c.inputs.front());
     for (const std::size_t size : {SIZE_MAX, std::size_t{1}, std::size_t{2}, std::size_t{5}}) {
-      const SymbolReading reading = ReadInPieces(c.form, c.inputs, size);
-      ASSERT_EQ(reading.fault, SymbolFault::kNone) << size;
-      EXPECT_EQ(reading.text.symbols, c.symbols) << size;
-      EXPECT_EQ(reading.text.counts, c.counts) << size;
-      ASSERT_EQ(reading.text.stretches.size(), 1u) << size;
-      EXPECT_EQ(reading.text.stretches[0], c.start) << size;
-      EXPECT_EQ(reading.text.total, c.start.size()) << size;
+      const CipherReading reading = ReadInPieces(c.form, c.inputs, size);
+      ASSERT_EQ(reading.fault, ReadFault::kNone) << size;
+      EXPECT_EQ(reading.cipher.symbols, c.symbols) << size;
+      EXPECT_EQ(reading.cipher.counts, c.counts) << size;
+      ASSERT_EQ(reading.cipher.stretches.size(), 1u) << size;
+      EXPECT_EQ(reading.cipher.stretches[0], c.start) << size;
+      EXPECT_EQ(reading.cipher.total, c.start.size()) << size;
     }
   }
 }
@@ -87,28 +92,28 @@ TEST(SymbolTextReaderTest, WhatCannotBeACipherIsRefusedWithItsPlace) {
   struct Case {
     SymbolForm form;
     std::vector<std::string> inputs;
-    SymbolFault fault;
+    ReadFault fault;
     std::size_t input;
     std::uint64_t line;
     std::uint64_t byte_offset;
   };
   const std::vector<Case> cases = {
-      {SymbolForm::kChars, {"ab\ncd\xff"}, SymbolFault::kInvalidUtf8, 0, 2, 5},
-      {SymbolForm::kWords, {"1 2", "3\n4 \xe2\x82"}, SymbolFault::kInvalidUtf8, 1, 2, 4},
-      {SymbolForm::kWords, {"1 2\n3 " + long_token + " 4"}, SymbolFault::kSymbolTooLong, 0, 2, 6},
+      {SymbolForm::kChars, {"ab\ncd\xff"}, ReadFault::kInvalidUtf8, 0, 2, 5},
+      {SymbolForm::kWords, {"1 2", "3\n4 \xe2\x82"}, ReadFault::kInvalidUtf8, 1, 2, 4},
+      {SymbolForm::kWords, {"1 2\n3 " + long_token + " 4"}, ReadFault::kSymbolTooLong, 0, 2, 6},
       // The longest token allowed is a symbol.
-      {SymbolForm::kWords, {long_token.substr(1) + "\n"}, SymbolFault::kNone, 0, 0, 0},
+      {SymbolForm::kWords, {long_token.substr(1) + "\n"}, ReadFault::kNone, 0, 0, 0},
       // Characters are symbols one by one, however long the line.
-      {SymbolForm::kChars, {long_token}, SymbolFault::kNone, 0, 0, 0},
-      {SymbolForm::kChars, {""}, SymbolFault::kNoSymbol, 0, 0, 0},
-      {SymbolForm::kWords, {" \t\n\r\n\u2003", "\xEF\xBB\xBF"}, SymbolFault::kNoSymbol, 1, 0, 0},
+      {SymbolForm::kChars, {long_token}, ReadFault::kNone, 0, 0, 0},
+      {SymbolForm::kChars, {""}, ReadFault::kNoSymbol, 0, 0, 0},
+      {SymbolForm::kWords, {" \t\n\r\n\u2003", "\xEF\xBB\xBF"}, ReadFault::kNoSymbol, 1, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(FormName(c.form)) + ": " + c.inputs.back().substr(0, 20));
     for (const std::size_t size : {SIZE_MAX, std::size_t{1}, std::size_t{3}}) {
-      const SymbolReading reading = ReadInPieces(c.form, c.inputs, size);
+      const CipherReading reading = ReadInPieces(c.form, c.inputs, size);
       EXPECT_EQ(reading.fault, c.fault) << size;
-      if (c.fault == SymbolFault::kNone || c.fault == SymbolFault::kNoSymbol) continue;
+      if (c.fault == ReadFault::kNone || c.fault == ReadFault::kNoSymbol) continue;
       EXPECT_EQ(reading.input, c.input) << size;
       EXPECT_EQ(reading.line, c.line) << size;
       EXPECT_EQ(reading.byte_offset, c.byte_offset) << size;
@@ -121,20 +126,20 @@ TEST(SymbolTextReaderTest, ManyDistinctSymbolsAreReadAndTooManyAreRefused) {
   for (int round = 0; round < 2; ++round) {
     for (int i = 0; i < 10000; ++i) ten_thousand += "t" + std::to_string(i) + (i % 17 ? " " : "\n");
   }
-  const SymbolReading many = ReadSymbolText(SymbolForm::kWords, {ten_thousand});
-  ASSERT_EQ(many.fault, SymbolFault::kNone);
-  ASSERT_EQ(many.text.symbols.size(), 10000u);
-  EXPECT_EQ(many.text.symbols[9999], "t9999");
-  EXPECT_EQ(many.text.counts, std::vector<std::uint64_t>(10000, 2));
-  EXPECT_EQ(many.text.stretches.at(0).size(), 20000u);
-  EXPECT_EQ(many.text.stretches[0][10000 + 1234], 1234u);
+  const CipherReading many = ReadSymbolText(SymbolForm::kWords, {ten_thousand});
+  ASSERT_EQ(many.fault, ReadFault::kNone);
+  ASSERT_EQ(many.cipher.symbols.size(), 10000u);
+  EXPECT_EQ(many.cipher.symbols[9999], "t9999");
+  EXPECT_EQ(many.cipher.counts, std::vector<std::uint64_t>(10000, 2));
+  EXPECT_EQ(many.cipher.stretches.at(0).size(), 20000u);
+  EXPECT_EQ(many.cipher.stretches[0][10000 + 1234], 1234u);
 
   std::string too_many;
   for (std::size_t i = 0; i <= kMostSymbols; ++i) {
     too_many += std::to_string(i) + (i % 1000 == 999 ? "\n" : " ");
   }
-  const SymbolReading refused = ReadSymbolText(SymbolForm::kWords, {too_many});
-  EXPECT_EQ(refused.fault, SymbolFault::kTooManySymbols);
+  const CipherReading refused = ReadSymbolText(SymbolForm::kWords, {too_many});
+  EXPECT_EQ(refused.fault, ReadFault::kTooManySymbols);
   EXPECT_EQ(refused.line, kMostSymbols / 1000 + 1);
 }
 
@@ -149,9 +154,9 @@ TEST(SymbolTextReaderTest, SymbolsPastTheStartAreKeptWithTheirNeighbours) {
     for (int i = 0; i < 20; ++i) first += "cd";
   }
   const std::vector<std::string> inputs = {first, "cdy"};
-  const SymbolReading reading = ReadInPieces(SymbolForm::kChars, inputs, SIZE_MAX, 30);
-  ASSERT_EQ(reading.fault, SymbolFault::kNone);
-  const SymbolText& text = reading.text;
+  const CipherReading reading = ReadInPieces(SymbolForm::kChars, inputs, SIZE_MAX, 30);
+  ASSERT_EQ(reading.fault, ReadFault::kNone);
+  const Cipher& text = reading.cipher;
   EXPECT_EQ(text.symbols, (std::vector<std::string>{"a", "b", "c", "d", "z", "y"}));
   EXPECT_EQ(text.counts[4], 6u);  // counted over the whole text, kept or not
   EXPECT_EQ(text.total, 30u + 100u + 6u * 41u + 3u);
@@ -162,15 +167,15 @@ TEST(SymbolTextReaderTest, SymbolsPastTheStartAreKeptWithTheirNeighbours) {
   std::vector<std::vector<std::uint32_t>> pieces_with_z;
   for (std::size_t s = 1; s < text.stretches.size(); ++s) {
     const auto& piece = text.stretches[s];
-    EXPECT_LE(piece.size(), 2 * kSymbolContext + 1);
+    EXPECT_LE(piece.size(), 2 * kContextSymbols + 1);
     if (std::count(piece.begin(), piece.end(), 4u) > 0) pieces_with_z.push_back(piece);
   }
-  ASSERT_EQ(pieces_with_z.size(), kSymbolPlacesKept);
+  ASSERT_EQ(pieces_with_z.size(), kPlacesKept);
   for (const auto& piece : pieces_with_z) {
-    ASSERT_EQ(piece.size(), 2 * kSymbolContext + 1);
-    EXPECT_EQ(piece[kSymbolContext], 4u);
-    EXPECT_EQ(piece[kSymbolContext - 1], 3u);
-    EXPECT_EQ(piece[kSymbolContext + 1], 2u);
+    ASSERT_EQ(piece.size(), 2 * kContextSymbols + 1);
+    EXPECT_EQ(piece[kContextSymbols], 4u);
+    EXPECT_EQ(piece[kContextSymbols - 1], 3u);
+    EXPECT_EQ(piece[kContextSymbols + 1], 2u);
   }
   EXPECT_EQ(text.stretches.back(), (std::vector<std::uint32_t>{2, 3, 5}));
 }
@@ -186,7 +191,9 @@ TEST(SymbolIndexTest, NumbersSymbolsOnceAndFindsThemAfterGrowing) {
   EXPECT_EQ(index.Find("5000"), std::nullopt);
   EXPECT_EQ(index.Find(""), std::nullopt);
   EXPECT_EQ(index.Size(), 5000u);
-  const SymbolIndex rebuilt(index.TakeSymbols());
+  // An index over symbols of its own looks into them where they stand.
+  const std::vector<std::string> symbols = index.TakeSymbols();
+  const SymbolIndex rebuilt(symbols);
   EXPECT_EQ(rebuilt.Find("1234"), std::uint32_t{1234});
   EXPECT_EQ(SymbolIndex().Find("1"), std::nullopt);
 }
@@ -211,9 +218,11 @@ TEST(SymbolTextWriterTest, EachLineGivesALineOfTheLettersOfItsSymbols) {
     SCOPED_TRACE(c.inputs.front());
     const bool chars = c.form == SymbolForm::kChars;
     StringSink sink;
+    // The writer looks into the reading's symbols, which outlive it.
+    const std::vector<std::string> symbols =
+        chars ? std::vector<std::string>{"a", "b"} : std::vector<std::string>{"12", "7", "bb"};
     SymbolTextWriter writer(
-        c.form,
-        chars ? std::vector<std::string>{"a", "b"} : std::vector<std::string>{"12", "7", "bb"},
+        c.form, symbols,
         chars ? std::vector<std::string>{"E", "T"} : std::vector<std::string>{"E", " ", "T"}, sink);
     bool sound = true;
     for (const std::string& input : c.inputs) {

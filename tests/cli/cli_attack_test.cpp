@@ -181,6 +181,26 @@ TEST_F(CliAttackTest, TheWholeOfALongTextIsReadWithTheKeyFound) {
 #ifndef _WIN32
 // Standard input from a pipe cannot be read twice; it is kept for the second
 // reading, and gives what the same bytes in a file give.
+// The text given ten times over reads as well as once: the search's
+// temperatures and moves follow how often its windows repeat.
+TEST_F(CliAttackTest, TheTextGivenSeveralTimesReadsAsOnce) {
+  std::vector<double> shares;
+  for (const int copies : {1, 10}) {
+    std::string text;
+    for (int i = 0; i < copies; ++i) text += enciphered_;
+    const CliRun run = RunCli({"attack", "-q", "--seed", "2", "--threads", "2"}, text);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::string first = run.out.substr(0, run.out.size() / static_cast<std::size_t>(copies));
+    const Text read = DecodeUtf8(first).value_or(Text{});
+    const Text plain = DecodeUtf8(plain_).value_or(Text{});
+    std::size_t right = 0;
+    for (std::size_t i = 0; i < plain.size() && i < read.size(); ++i) right += read[i] == plain[i];
+    shares.push_back(static_cast<double>(right) / static_cast<double>(plain.size()));
+  }
+  EXPECT_GE(shares[0], 0.8);
+  EXPECT_GE(shares[1], shares[0] - 0.05) << "once " << shares[0] << ", ten times " << shares[1];
+}
+
 TEST_F(CliAttackTest, AttackFromAPipeReadsAsFromAFile) {
   const TemporaryDirectory work;
   WriteBytes(work / "text.enc", enciphered_ + enciphered_);
@@ -196,10 +216,14 @@ TEST_F(CliAttackTest, AttackFromAPipeReadsAsFromAFile) {
   const CliRun pipe = RunProgram("/bin/sh", {"-c", command});
   ASSERT_EQ(pipe.exit_status, 0) << pipe.err;
   EXPECT_EQ(pipe.out, file.out);
-  // Standard input that is a file is read again from where it stood.
+  // Standard input that is a file is read again from where it stood, and
+  // once however often it is named, as decode reads it.
   const CliRun redirected =
       RunCli({"attack", "--effort", "quick", "--seed", "5", "-q"}, enciphered_ + enciphered_);
   EXPECT_EQ(redirected.out, file.out);
+  const CliRun twice = RunCli({"attack", "--effort", "quick", "--seed", "5", "-q", "-", "-"},
+                              enciphered_ + enciphered_);
+  EXPECT_EQ(twice.out, file.out);
 }
 #endif
 
@@ -251,6 +275,9 @@ TEST(CliAttackRefusalTest, InputNoKeyCouldHaveMadeAndBadOptions) {
       {{}, "", 2, "no complete group of three characters"},
       {{}, "\n\n", 2, "no complete group of three characters"},
       {{"--effort", "fast"}, "123\n", 2, "--effort: 'fast' is neither"},
+      {{"--effort", "0s"}, "123\n", 2, "--effort: '0s': a time budget must be more than nothing"},
+      {{"--effort", "5h"}, "123\n", 2, "--effort: '5h': a time is a number of ms, s or m"},
+      {{"--effort", "2000000s"}, "123\n", 2, "--effort: '2000000s': at most 1000000 s"},
       {{"--language", "de"}, "123\n", 2, "--language"},
       {{"--threads", "0"}, "123\n", 2, "--threads"},
       {{"--seed", "-1"}, "123\n", 2, "--seed: '-1' is not a whole number"},
@@ -260,6 +287,10 @@ TEST(CliAttackRefusalTest, InputNoKeyCouldHaveMadeAndBadOptions) {
       {{"no-such-file.enc"}, "", 2, "cannot read no-such-file.enc"},
       // --fix CODE=SYMBOL: three characters, '=', a symbol of the alphabet.
       {{"--fix", "123"}, "123456\n", 2, "--fix: '123' is not CODE=SYMBOL"},
+#if !defined(_WIN32)
+      // Windows takes arguments as UTF-16, which no invalid UTF-8 reaches.
+      {{"--fix", "12\xff=a"}, "123456\n", 2, "--fix: not valid UTF-8"},
+#endif
       {{"--fix", "12=a"}, "123456\n", 2, "--fix: '12=a' is not CODE=SYMBOL"},
       {{"--fix", "123="}, "123456\n", 2, "--fix: '123=' is not CODE=SYMBOL"},
       {{"--fix", "xyz=a"}, "123456\n", 2, "--fix xyz=a: the text holds no code 'xyz'"},
@@ -278,6 +309,10 @@ TEST(CliAttackRefusalTest, InputNoKeyCouldHaveMadeAndBadOptions) {
       {{"--effort", "quick"}, "123456123\n", 0, "too little text: 3 characters, about 600 needed"},
       {{"--effort", "quick"}, "123\n", 0, "attack: 1 distinct code in 1 character;"},
       {{"--effort", "quick"}, "123\n", 0, "too little text: 1 character, about 600 needed"},
+      {{"--effort", "quick", "--alphabet", "ascii", "--crib", "abc"},
+       "123456\n123\n",
+       0,
+       "the crib is longer than any line of the text"},
       {{"--effort", "300ms", "--language", "en"},
        "123456123\n",
        0,
@@ -290,6 +325,8 @@ TEST(CliAttackRefusalTest, InputNoKeyCouldHaveMadeAndBadOptions) {
     EXPECT_EQ(run.exit_status, c.status) << c.message << "\n" << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_TRUE(run.err.starts_with("homofon-cli: ")) << run.err;
+    // Outside bytes are never echoed raw.
+    EXPECT_EQ(run.err.find('\xff'), std::string::npos) << run.err;
     if (c.status != 0) {
       EXPECT_TRUE(run.out.empty()) << run.out;
     }

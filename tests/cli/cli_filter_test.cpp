@@ -31,6 +31,7 @@ extern char** environ;
 #include "core/key/key.h"
 #include "core/platform/filter_files.h"
 #include "core/text/utf8_path.h"
+#include "tests/cli/another_user.h"
 #include "tests/cli/cli_run.h"
 #include "tests/support/special_files.h"
 #include "tests/support/test_key.h"
@@ -290,20 +291,21 @@ TEST_F(CliFilterTest, OutThatMayNotBeWrittenIsRefused) {
   fs::permissions(read_only, fs::perms::owner_read | fs::perms::group_read);
   // Root may write anything; the program then runs as nobody, in a directory
   // that nobody owns.
-  std::vector<std::string> args = {"encode",          "--key", Key(),
-                                   PathToUtf8(input), "-o",    PathToUtf8(read_only)};
-  fs::path program = CliPath();
+  const std::vector<std::string> args = {"encode",          "--key", Key(),
+                                         PathToUtf8(input), "-o",    PathToUtf8(read_only)};
+  CliRun refused;
   if (::geteuid() == 0) {
-    constexpr uid_t kNobody = 65534;
+    if (WhyNoOtherUser()) GTEST_SKIP() << *WhyNoOtherUser();
     for (const fs::path& path : {work_.Path(), read_only, input, key_dir_.Path(),
                                  key_dir_ / kAlphabetLibraryName, key_dir_ / kCodeLibraryName}) {
       ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0) << path;
     }
-    args.insert(args.begin(),
-                {"--reuid=65534", "--regid=65534", "--clear-groups", PathToUtf8(CliPath())});
-    program = "/usr/bin/setpriv";
+    // The build's own folder may be one that nobody may not enter.
+    const ProgramForAnyUser program;
+    refused = RunAsNobody(program.Program(), args);
+  } else {
+    refused = RunCli(args);
   }
-  const CliRun refused = RunProgram(program, args);
   EXPECT_EQ(refused.exit_status, 1) << refused.err;
   EXPECT_EQ(refused.err,
             "homofon-cli: cannot write " + PathToUtf8(read_only) + ": Permission denied\n");
@@ -355,12 +357,13 @@ TEST_F(CliFilterTest, AnInterruptRemovesTheNewFileBesideOut) {
     ASSERT_EQ(posix_spawn(&pid, cli.c_str(), nullptr, &attributes, argv.data(), environ), 0);
     posix_spawnattr_destroy(&attributes);
     // Some input, and the writer kept open: the command waits for more with
-    // its new file made.
+    // its new file made (on Linux one without a name, and so not listed).
     const int writer = ::open(fifo.c_str(), O_WRONLY);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::write(writer, "abc\n", 4), 4);
-    for (int wait = 0; wait < 500 && Names(directory.Path()).size() < 3; ++wait) ::usleep(10000);
-    EXPECT_EQ(Names(directory.Path()).size(), 3u);
+    const auto new_file_made = [&] { return HoldsFileIn(pid, directory.Path(), {"input"}); };
+    for (int wait = 0; wait < 500 && !new_file_made(); ++wait) ::usleep(10000);
+    EXPECT_TRUE(new_file_made());
     ::kill(pid, signal_number);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

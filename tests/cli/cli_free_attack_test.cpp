@@ -234,6 +234,69 @@ TEST(CliFreeAttackTest, TheCribIsFoldedToTheLettersOfThePlaintext) {
   }
 }
 
+// A cipher given five times over reads as well as once: the search's
+// temperatures and moves follow how often its windows repeat.
+TEST(CliFreeAttackTest, ACipherGivenSeveralTimesReadsAsOnce) {
+  const std::string plain = HeldOutLetters(60000, 408);
+  ASSERT_EQ(plain.size(), 408u) << "held-out text too short";
+  const std::string once = Transcribe(Encipher(plain, 54, 9), true);
+  for (const int copies : {1, 5}) {
+    std::string text;
+    for (int i = 0; i < copies; ++i) text += once;
+    const CliRun run = RunCli(
+        {"attack", "-q", "--seed", "3", "--threads", "2", "--symbols", "chars", "--language", "en"},
+        text);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    std::size_t lines = 0;
+    const std::string read = Letters(run.out, lines);
+    ASSERT_EQ(read.size(), plain.size() * static_cast<std::size_t>(copies));
+    std::size_t right = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) right += read[i] == plain[i];
+    EXPECT_GE(right * 100, plain.size() * 95) << copies << " copies: " << read.substr(0, 408);
+  }
+}
+
+// A poor verdict says what it can see of its cause in the place of the usual
+// advice: the other language, a cipher of numbers read a digit at a time, a
+// crib that the text does not hold. A right reading says nothing of the kind.
+TEST(CliFreeAttackTest, APoorVerdictNamesItsLikeliestCause) {
+  const std::string plain = HeldOutLetters(40000, 408);
+  ASSERT_EQ(plain.size(), 408u) << "held-out text too short";
+  const std::vector<int> cipher = Encipher(plain, 54, 5);
+  const std::string numbers = Transcribe(cipher, false);
+  const std::string chars = Transcribe(cipher, true);
+  struct Case {
+    std::vector<std::string> args;
+    std::string text;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {{"--symbols", "words", "--language", "pl"}, numbers, "try --language en"},
+      {{"--symbols", "chars", "--language", "en"}, numbers,
+       "its symbols are digits alone: a cipher written in numbers reads with --symbols words"},
+      {{"--symbols", "chars", "--language", "en", "--crib", "quixotic jazz"}, chars,
+       "without the crib it reads as real text"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"attack", "--seed", "1", "--threads", "2"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun run = RunCli(args, c.text);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_NE(run.err.find("probably wrong"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+  }
+  // Read right, and named twice as standard input (a file here): once.
+  const CliRun right = RunCli(
+      {"attack", "--seed", "1", "--threads", "2", "--symbols", "chars", "--language", "en", "-",
+       "-"},
+      chars);
+  ASSERT_EQ(right.exit_status, 0) << right.err;
+  std::size_t lines = 0;
+  EXPECT_EQ(Letters(right.out, lines).size(), plain.size()) << right.out;
+  EXPECT_NE(right.err.find("likely right"), std::string::npos) << right.err;
+  EXPECT_EQ(right.err.find("try "), std::string::npos) << right.err;
+}
+
 TEST(CliFreeAttackTest, BadInputAndOptionsAreRefusedWithTheirPlace) {
   const std::string long_token(300, 'x');
   struct Case {
@@ -253,6 +316,10 @@ TEST(CliFreeAttackTest, BadInputAndOptionsAreRefusedWithTheirPlace) {
       {{"--symbols", "words", "--fix", "=E"}, "7 8\n", "'=E' is not SYMBOL=LETTER"},
       {{"--symbols", "words", "--fix", "7="}, "7 8\n", "'7=' is not SYMBOL=LETTER"},
       {{"--symbols", "words", "--fix", "7=EE"}, "7 8\n", "'7=EE' names no letter of the language"},
+#if !defined(_WIN32)
+      // Windows takes arguments as UTF-16, which no invalid UTF-8 reaches.
+      {{"--symbols", "words", "--fix", "7\xff=E"}, "7 8\n", "--fix: not valid UTF-8"},
+#endif
       {{"--symbols", "words", "--fix", "7=1"}, "7 8\n", "'7=1' names no letter of the language"},
       {{"--symbols", "words", "--fix", "7=space"},
        "7 8\n",

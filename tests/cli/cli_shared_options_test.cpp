@@ -5,8 +5,11 @@
 // owner alone.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/command_options.h"
@@ -16,8 +19,11 @@
 #include "tests/support/temporary_directory.h"
 
 #ifndef _WIN32
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "tests/cli/another_user.h"
 #endif
 
 namespace homofon::testing {
@@ -251,13 +257,41 @@ TEST(CliSharedOptionsTest, ShowOWritesTheKeyTextForItsOwnerAlone) {
 #endif
 }
 
+// -o OUT of a command killed outright in its middle (kill -9, the
+// out-of-memory killer, TerminateProcess), with no chance to clean up: OUT is
+// as it was, and nothing is left beside it. Every command that writes -o
+// makes its new file before it reads its input.
+TEST(CliSharedOptionsTest, AWriterKilledOutrightLeavesOutAsItWasAndNothingBesideIt) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"encode", "--quiet"},
+      {"decode"},
+      {"attack", "--effort", "quick"},
+      {"attack", "--symbols", "chars", "--effort", "quick"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command.back());
+    const TemporaryDirectory work;
+    const fs::path out = work / "out.txt";
+    WriteBytes(out, "before\n");
+    std::vector<std::string> args = command;
+    args.insert(args.end(), {"-o", PathToUtf8(out)});
+    RunningCli writer(args);
+    for (int wait = 0; wait < 1000 && !writer.MadeNewFileIn(work.Path()); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(writer.MadeNewFileIn(work.Path()));
+    writer.KillOutright();
+    EXPECT_EQ(DirectoryFiles(work.Path()),
+              (std::map<std::string, std::string>{{"out.txt", "before\n"}}));
+  }
+}
+
 #ifndef _WIN32
 // A user who may write OUT but not make files in its folder: the superuser
 // may make files anywhere, so it runs the program as nobody.
 TEST(CliSharedOptionsTest, AnOutWhoseFolderRefusesNewFilesNamesTheFolder) {
   const bool superuser = ::geteuid() == 0;
-  const fs::path setpriv = "/usr/bin/setpriv";
-  if (superuser && !fs::exists(setpriv)) GTEST_SKIP() << "no setpriv to run as another user";
+  if (superuser && WhyNoOtherUser()) GTEST_SKIP() << *WhyNoOtherUser();
   const TemporaryDirectory work;
   const fs::path folder = work / "shut";
   fs::create_directory(folder);
@@ -273,10 +307,9 @@ TEST(CliSharedOptionsTest, AnOutWhoseFolderRefusesNewFilesNamesTheFolder) {
   const std::vector<std::string> args = {"decode", "-o", PathToUtf8(out)};
   CliRun run;
   if (superuser) {
-    std::vector<std::string> as_nobody = {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                          PathToUtf8(CliPath())};
-    as_nobody.insert(as_nobody.end(), args.begin(), args.end());
-    run = RunProgram(setpriv, as_nobody);
+    // Without --key, the default key beside a copy that nobody may reach.
+    const ProgramForAnyUser program;
+    run = RunAsNobody(program.Program(), args);
   } else {
     run = RunCli(args);
   }
@@ -287,6 +320,70 @@ TEST(CliSharedOptionsTest, AnOutWhoseFolderRefusesNewFilesNamesTheFolder) {
             std::string::npos)
       << run.err;
   EXPECT_EQ(ReadBytes(out), "before\n");
+}
+
+// A program whose own file has no name the system can give (here, one run
+// from a file in memory) has no directory to read its key from without
+// --key, and says so, with the way on; it never offers a command for an
+// empty name.
+TEST(CliSharedOptionsTest, AProgramThatCannotTellWhereItLivesAsksForKey) {
+  const int memory = ::memfd_create("homofon-cli", 0);
+  ASSERT_GE(memory, 0);
+  const std::string bytes = ReadBytes(CliPath());
+  ASSERT_EQ(::write(memory, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  const fs::path program = "/proc/self/fd/" + std::to_string(memory);
+  // With --key it works as ever; its key text is what build is given below.
+  const TemporaryDirectory work;
+  const std::string key = PathToUtf8(work / "key");
+  ASSERT_EQ(RunProgram(program, {"keygen", "--key", key}).exit_status, 0);
+  const CliRun encoded = RunProgram(program, {"encode", "--key", key}, "abc\n");
+  EXPECT_EQ(encoded.exit_status, 0) << encoded.err;
+  EXPECT_EQ(RunProgram(program, {"decode", "--key", key}, encoded.out).out, "abc\n");
+  WriteBytes(work / "key.txt", RunProgram(program, {"show", "--key", key}).out);
+
+  const std::vector<std::vector<std::string>> commands = {{"encode"},
+                                                          {"decode"},
+                                                          {"check"},
+                                                          {"show"},
+                                                          {"keygen"},
+                                                          {"keygen", "--force"},
+                                                          {"build", PathToUtf8(work / "key.txt")}};
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args.back() : ""));
+    const CliRun run = RunProgram(program, args, "abc\n");
+    EXPECT_EQ(run.exit_status, 1) << run.err;
+    EXPECT_TRUE(run.out.empty()) << run.out;
+    EXPECT_EQ(run.err,
+              "homofon-cli: cannot tell which directory homofon-cli's own file is in (the "
+              "system does not say), and without --key the key is read and written there "
+              "alone: name the key's directory with --key DIR\n");
+  }
+  EXPECT_FALSE(fs::exists("AlfabetDLL.dll"));
+  ::close(memory);
+}
+
+// A folder on the way to the program that this user may not enter: where the
+// system runs such a program at all, it names the folder it cannot read and
+// the way on.
+TEST(CliSharedOptionsTest, AProgramInAFolderItsUserMayNotEnterSaysWhy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser may run a program as another user";
+  if (WhyNoOtherUser()) GTEST_SKIP() << *WhyNoOtherUser();
+  const ProgramForAnyUser copy;
+  const fs::path folder = copy.Program().parent_path();
+  // As /root is: only its owner may pass.
+  const fs::path shut = folder.parent_path();
+  fs::permissions(shut, fs::perms::owner_all);
+  const CliRun run = RunAsNobody(copy.Program(), {"decode"}, "123\n");
+  fs::permissions(shut, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  if (run.err.find("homofon-cli:") != 0) {
+    GTEST_SKIP() << "this system does not run a program from a folder its user may not enter: "
+                 << run.err;
+  }
+  EXPECT_EQ(run.exit_status, 1) << run.err;
+  EXPECT_EQ(run.err, "homofon-cli: cannot use the key directory " + PathToUtf8(folder) +
+                         ": Permission denied (this user may not look into it; name a key "
+                         "directory that this user may read with --key DIR)\n");
 }
 #endif
 

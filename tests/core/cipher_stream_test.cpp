@@ -433,12 +433,15 @@ TEST(CipherStream, StrictRefusesTheFirstCharacterOrGroupItWouldLeaveOut) {
         EXPECT_FALSE(FeedAll(encoder, c.text, size, random));
         EXPECT_EQ(encoder.Error().fault, c.fault);
         EXPECT_EQ(encoder.Error().where, c.where);
+        // Read up to the fault, not to the start of the piece that held it.
+        EXPECT_EQ(encoder.BytesRead(), c.where.byte_offset);
         expected = EncodeWhole(key, whole_draw, c.lines_before);
       } else {
         StreamDecoder decoder(key.alphabet, key.code_table, out, strict);
         EXPECT_FALSE(FeedAll(decoder, c.text, size, random));
         EXPECT_EQ(decoder.Error().fault, c.fault);
         EXPECT_EQ(decoder.Error().where, c.where);
+        EXPECT_EQ(decoder.BytesRead(), c.where.byte_offset);
         expected = DecodeWhole(key, c.lines_before);
       }
       EXPECT_EQ(out.Bytes(), expected);

@@ -15,7 +15,7 @@ namespace {
 
 TEST(KeyMaterial, CodeCharactersAreRefusedWithTheirReason) {
   const struct {
-    const char* code_chars;
+    std::string code_chars;
     const char* error_part;
   } cases[] = {
       {"012345", "at least 7"},
@@ -26,6 +26,7 @@ TEST(KeyMaterial, CodeCharactersAreRefusedWithTheirReason) {
        "0123456",
        "U+FEFF"},
       {"\xFF", "UTF-8"},
+      {std::string("0123") + '\0' + "456", "NUL"},
   };
   for (const auto& c : cases) {
     const Expected<Text> parse = ParseCodeChars(c.code_chars);

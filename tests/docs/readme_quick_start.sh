@@ -3,7 +3,8 @@
 # The README's quick start works as written. Its command lines run one after
 # another, in one shell, in a fresh folder laid out as a clone is after ./run
 # (the build's programs and key in build/bin/), and the letter they encode
-# must come back whole from their decode.
+# must come back whole from their decode; and they leave that clone as they
+# found it (what they write goes elsewhere).
 #
 #   readme_quick_start.sh README BIN_DIR
 set -uo pipefail
@@ -31,10 +32,12 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 clone=$work/clone
-mkdir -p "$clone/build" "$work/home"
+mkdir -p "$clone/build" "$work/home" "$work/tmp"
 ln -s "$bin_dir" "$clone/build/bin"
 cd "$clone" || exit 1
 export HOME=$work/home
+# Temporary folders it makes are this test's, and go with it.
+export TMPDIR=$work/tmp
 
 decode_output=
 for i in "${!lines[@]}"; do
@@ -57,6 +60,12 @@ for i in "${!lines[@]}"; do
     decode_output=$work/$i.out
   fi
 done
+
+# A newcomer's checkout stays as it was cloned: the key, the letter and its
+# codes are written where the quick start went.
+left=$(cd "$clone" && find . -mindepth 1 ! -path ./build ! -path ./build/bin -print)
+[[ -z $left ]] || fail "the quick start left files in the checkout: $(tr '\n' ' ' <<<"$left")"
+[[ $PWD != "$clone" ]] || fail "the quick start's commands ran in the checkout"
 
 # The commands ran the programs of this build, through the PATH the quick
 # start sets, not some other homofon-cli.

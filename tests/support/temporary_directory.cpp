@@ -42,7 +42,8 @@ std::map<std::string, std::string> DirectoryFiles(const fs::path& directory) {
   if (!fs::is_directory(directory, error)) return files;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
     std::string& bytes = files[PathToUtf8(entry.path().filename())];
-    if (!entry.is_regular_file()) {
+    // A link that leads nowhere, or round in a loop, is no file either.
+    if (std::error_code no_file; !entry.is_regular_file(no_file)) {
       bytes = "(not a file)";
       continue;
     }

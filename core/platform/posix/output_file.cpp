@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// -o on POSIX: mkstemp beside the target, fsync, rename; a device, a pipe or
-// a standard stream is written directly.
+// -o on POSIX: a new file beside the target (on Linux without a name until it
+// is whole, else from mkstemp), fsync, rename; a device, a pipe or a standard
+// stream is written directly.
 #include "core/platform/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <system_error>
+
+#include "core/platform/random_bytes.h"
 
 namespace homofon {
 
@@ -95,6 +101,65 @@ void KeepOwner(int fd, const struct stat& old) {
   }
 }
 
+// The name by which the kernel lets an open file be linked into a directory.
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A new file in `directory` with no name at all, where the system has them
+// (Linux's O_TMPFILE) and /proc to link one by: killed before Commit names
+// it, the process leaves nothing. -1 where not; the caller then makes a
+// named one, which also says why the folder refuses new files, if it does.
+int OpenUnnamed(const std::filesystem::path& directory) {
+#ifdef O_TMPFILE
+  const int fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (::access(DescriptorPath(fd).c_str(), F_OK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+#else
+  (void)directory;
+  return -1;
+#endif
+}
+
+// A hidden name beside `target` that no file has yet: the rename that makes
+// the new file OUT goes from it.
+std::filesystem::path HiddenNameBeside(const std::filesystem::path& target) {
+  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::array<std::uint8_t, 6> bytes{};
+  platform::FillRandomBytes(bytes);
+  std::string suffix;
+  for (const std::uint8_t byte : bytes) suffix += kChars[byte % (sizeof kChars - 1)];
+  const std::filesystem::path directory =
+      target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  return directory / ("." + target.filename().native() + "." + suffix);
+}
+
+// Gives the unnamed file open as `fd`, now whole, a hidden name beside
+// `target` for the one step of the rename; `removal` takes it away should an
+// interrupt come between the two.
+Expected<std::filesystem::path> NameBeside(int fd, const std::filesystem::path& target,
+                                           std::unique_ptr<RemovedOnInterrupt>& removal) {
+  for (int attempt = 0;; ++attempt) {
+    std::filesystem::path name;
+    try {
+      name = HiddenNameBeside(target);
+    } catch (const std::system_error& error) {
+      return Fail(ErrorKind::kOutput, error.what());
+    }
+    removal = std::make_unique<RemovedOnInterrupt>(name);
+    if (::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) ==
+        0) {
+      return name;
+    }
+    const int error = errno;
+    removal.reset();
+    // A name that another file took meanwhile: another is drawn.
+    if (error != EEXIST || attempt == 8) return Fail(ErrorKind::kOutput, std::strerror(error));
+  }
+}
+
 }  // namespace
 
 Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& named,
@@ -103,7 +168,7 @@ Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& n
       stream && ::fcntl(*stream, F_GETFD) >= 0) {
     const Expected<int> fd = WriteThrough(*stream);
     if (!fd) return tl::unexpected(fd.error());
-    return ReplacementFile(named, {}, *fd);
+    return ReplacementFile(named, {}, *fd, false);
   }
   struct stat existing {};
   const bool exists = ::stat(named.c_str(), &existing) == 0;
@@ -112,13 +177,13 @@ Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& n
     if (fd < 0) {
       return Fail(ErrorKind::kOutput, std::strerror(errno));
     }
-    return ReplacementFile(named, {}, fd);
+    return ReplacementFile(named, {}, fd, false);
   }
   if (exists) {
     if (const std::optional<int> stream = StandardStreamOn(existing)) {
       const Expected<int> fd = WriteThrough(*stream);
       if (!fd) return tl::unexpected(fd.error());
-      return ReplacementFile(named, {}, *fd);
+      return ReplacementFile(named, {}, *fd, false);
     }
     if (::faccessat(AT_FDCWD, named.c_str(), W_OK, AT_EACCESS) != 0) {
       return Fail(ErrorKind::kOutput, std::strerror(errno));
@@ -134,6 +199,11 @@ Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& n
   const std::filesystem::path& target = *destination;
   const std::filesystem::path directory =
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  if (const int unnamed = OpenUnnamed(directory); unnamed >= 0) {
+    ReplacementFile file(target, {}, unnamed, true);
+    file.readers_ = readers;
+    return file;
+  }
   // A hidden name, so that a directory listing during a long run does not
   // show it as a result.
   std::string pattern = (directory / ("." + target.filename().native() + ".XXXXXX")).native();
@@ -145,7 +215,7 @@ Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& n
     }
     return Fail(ErrorKind::kOutput, std::strerror(error));
   }
-  ReplacementFile file(target, pattern, fd);
+  ReplacementFile file(target, pattern, fd, true);
   file.readers_ = readers;
   return file;
 }
@@ -156,7 +226,7 @@ ReplacementFile::~ReplacementFile() {
 }
 
 Expected<void> ReplacementFile::Commit() {
-  if (temporary_.empty()) {
+  if (!replaces_) {
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0) return Fail(ErrorKind::kOutput, std::strerror(errno));
@@ -174,10 +244,24 @@ Expected<void> ReplacementFile::Commit() {
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-  const bool written = ::fchmod(fd_, mode) == 0 && ::fsync(fd_) == 0;
+  if (::fchmod(fd_, mode) != 0 || ::fsync(fd_) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    fd_ = -1;
+    return Fail(ErrorKind::kOutput, std::strerror(error));
+  }
+  if (temporary_.empty()) {
+    Expected<std::filesystem::path> named = NameBeside(fd_, target_, removal_);
+    if (!named) {
+      ::close(fd_);
+      fd_ = -1;
+      return tl::unexpected(named.error());
+    }
+    temporary_ = std::move(*named);
+  }
   const int closed = ::close(fd_);
   fd_ = -1;
-  if (!written || closed != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (closed != 0 || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
     return Fail(ErrorKind::kOutput, std::strerror(errno));
   }
   temporary_.clear();

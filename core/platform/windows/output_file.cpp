@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// -o on Windows: a new file beside the target, flushed to the disk, then
-// moved over the target in one step; a device or a pipe is written directly.
+// -o on Windows: a new file beside the target, which the system deletes when
+// it is closed until it is whole (so a process killed outright leaves
+// nothing), flushed to the disk, then moved over the target in one step; a
+// device or a pipe is written directly.
 #include "core/platform/output_file.h"
 
 #include <fcntl.h>
@@ -71,14 +73,13 @@ Kind KindOf(const std::filesystem::path& target) {
                                                              : Kind::kFileOrNothing;
 }
 
-// The file that `named` leads to when it is a symbolic link (a reparse
-// point), so that the link stays and the file it names is replaced; `named`
-// itself otherwise, or when the link leads nowhere.
+// The file that `named` leads to when it is a symbolic link, so that the link
+// stays and the file it names is replaced, as on Linux; `named` itself
+// otherwise, or when the link leads nowhere. The system's final path of the
+// file opened by the name tells, not the name's attributes: under wine a
+// host's symbolic link shows no reparse point, but opens as the file it leads
+// to.
 std::filesystem::path LinkDestination(const std::filesystem::path& named) {
-  const DWORD attributes = ::GetFileAttributesW(named.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    return named;
-  }
   const HANDLE handle =
       ::CreateFileW(named.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -118,6 +119,14 @@ std::string RefusalOf(const std::filesystem::path& target) {
   return {};
 }
 
+// Whether the system deletes the file open as `handle` when it is closed.
+bool DeleteWhenClosed(HANDLE handle, bool deleted) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = deleted ? TRUE : FALSE;
+  return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                      sizeof disposition) != 0;
+}
+
 }  // namespace
 
 Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& named,
@@ -135,7 +144,7 @@ Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& n
       if (fd < 0) {
         return Fail(ErrorKind::kOutput, std::strerror(errno));
       }
-      return ReplacementFile(named, {}, fd);
+      return ReplacementFile(named, {}, fd, false);
     }
     case Kind::kFileOrNothing:
       break;
@@ -148,7 +157,10 @@ Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& n
       target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
   // CREATE_NEW refuses a name that is taken, so two runs never share a file;
   // a taken name is tried again with the next number. Shared for deletion, so
-  // that an interrupt can remove it while it is open.
+  // that an interrupt can remove it while it is open; deleted by the system
+  // when closed, until Commit, so that a process ended by TerminateProcess
+  // (or a kill of wine's process) leaves nothing. Where the file system
+  // cannot mark it so, the file is written all the same, as before.
   const unsigned long process = ::GetCurrentProcessId();
   const unsigned long long start = ::GetTickCount64();
   DWORD last_error = ERROR_FILE_EXISTS;
@@ -156,20 +168,23 @@ Expected<ReplacementFile> ReplacementFile::Create(const std::filesystem::path& n
     wchar_t suffix[64];
     std::swprintf(suffix, std::size(suffix), L".%lx-%llx-%x.tmp", process, start, attempt);
     std::filesystem::path temporary = directory / (L"." + target.filename().wstring() + suffix);
-    const HANDLE handle =
-        ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE,
+                                        FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       last_error = ::GetLastError();
       continue;
     }
+    const bool deleted_when_closed = DeleteWhenClosed(handle, true);
     const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (fd < 0) {
       ::CloseHandle(handle);
       ::DeleteFileW(temporary.c_str());
       return Fail(ErrorKind::kOutput, std::strerror(errno));
     }
-    return ReplacementFile(target, std::move(temporary), fd);
+    ReplacementFile file(target, std::move(temporary), fd, true);
+    file.deleted_when_closed_ = deleted_when_closed;
+    return file;
   }
   if (last_error == ERROR_ACCESS_DENIED) {
     return Fail(ErrorKind::kOutput, FolderRefusal(directory, DescribeError(last_error)));
@@ -183,7 +198,7 @@ ReplacementFile::~ReplacementFile() {
 }
 
 Expected<void> ReplacementFile::Commit() {
-  if (temporary_.empty()) {
+  if (!replaces_) {
     const bool closed = ::_close(fd_) == 0;
     fd_ = -1;
     if (!closed) return Fail(ErrorKind::kOutput, std::strerror(errno));
@@ -193,6 +208,15 @@ Expected<void> ReplacementFile::Commit() {
   // Windows keeps no mode to carry over from the old one.
   const bool flushed = ::_commit(fd_) == 0;
   const int saved_errno = errno;
+  // Whole now: it is to stay when closed. A file that cannot be kept would
+  // be gone by the rename.
+  if (flushed && deleted_when_closed_ &&
+      !DeleteWhenClosed(reinterpret_cast<HANDLE>(::_get_osfhandle(fd_)), false)) {
+    const DWORD error = ::GetLastError();
+    ::_close(fd_);
+    fd_ = -1;
+    return Fail(ErrorKind::kOutput, DescribeError(error));
+  }
   const bool closed = ::_close(fd_) == 0;
   fd_ = -1;
   if (!flushed || !closed) {

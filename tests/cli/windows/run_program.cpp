@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "core/text/text.h"
 #include "core/text/utf8_path.h"
@@ -130,6 +131,70 @@ CliRun RunProgram(const fs::path& program, const std::vector<std::string>& args,
 
 CliRun RunCliReaderGone(const std::vector<std::string>& args, std::string_view input) {
   return Run(CliPath(), args, input, true);
+}
+
+RunningCli::RunningCli(const std::vector<std::string>& args) {
+  std::u16string line;
+  AppendQuoted(line, CliPath().u16string());
+  for (const std::string& arg : args) {
+    line += u' ';
+    AppendQuoted(line, Utf16(arg));
+  }
+  std::wstring command(line.begin(), line.end());
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE reader = nullptr;
+  HANDLE writer = nullptr;
+  if (!::CreatePipe(&reader, &writer, &inherit, 0)) throw std::runtime_error("cannot make a pipe");
+  // The test's end stays with the test.
+  ::SetHandleInformation(writer, HANDLE_FLAG_INHERIT, 0);
+  PROCESS_INFORMATION process{};
+  // As in Run: wine now and then loses a start with ERROR_INTERNAL_ERROR.
+  for (int attempt = 1;; ++attempt) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = reader;
+    startup.hStdOutput = OpenInherited("NUL", GENERIC_WRITE, OPEN_EXISTING);
+    startup.hStdError = OpenInherited("NUL", GENERIC_WRITE, OPEN_EXISTING);
+    const BOOL started = ::CreateProcessW(CliPath().c_str(), command.data(), nullptr, nullptr, TRUE,
+                                          0, nullptr, nullptr, &startup, &process);
+    const DWORD error = started ? 0 : ::GetLastError();
+    ::CloseHandle(startup.hStdOutput);
+    ::CloseHandle(startup.hStdError);
+    if (started) break;
+    if (error != ERROR_INTERNAL_ERROR || attempt == 3) {
+      ::CloseHandle(reader);
+      ::CloseHandle(writer);
+      throw std::runtime_error("cannot start " + PathToUtf8(CliPath()) + ": Windows error " +
+                               std::to_string(error));
+    }
+    ::Sleep(100);
+  }
+  ::CloseHandle(reader);
+  ::CloseHandle(process.hThread);
+  process_ = reinterpret_cast<std::intptr_t>(process.hProcess);
+  input_ = reinterpret_cast<std::intptr_t>(writer);
+}
+
+RunningCli::~RunningCli() {
+  if (process_ != -1) KillOutright();
+  if (input_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(input_));
+}
+
+bool RunningCli::MadeNewFileIn(const fs::path& directory) const {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+    if (entry.path().filename().native().starts_with(L".")) return true;
+  }
+  return false;
+}
+
+void RunningCli::KillOutright() {
+  const auto process = reinterpret_cast<HANDLE>(process_);
+  ::TerminateProcess(process, 137);
+  ::WaitForSingleObject(process, INFINITE);
+  ::CloseHandle(process);
+  process_ = -1;
 }
 
 }  // namespace homofon::testing
