@@ -18,6 +18,7 @@ constexpr std::string_view kClasses = "classes";
 constexpr std::string_view kCounts = "counts";
 constexpr std::string_view kFoldedCosts = "folded-costs";
 constexpr std::string_view kFullCosts = "full-costs";
+constexpr std::string_view kFoldedFive = "folded-five";
 
 }  // namespace
 
@@ -37,6 +38,8 @@ std::string SerializeModel(const LanguageModel& model) {
                        {std::string(kCounts), counts.Out()},
                        {std::string(kFoldedCosts), AsBytes(model.folded_costs)},
                        {std::string(kFullCosts), AsBytes(model.full_costs)}};
+  const std::string five = model.HasFoldedFive() ? SerializeLetterModel(model.folded_five) : "";
+  if (!five.empty()) contents.sections.push_back({std::string(kFoldedFive), five});
   return WriteModelFile(contents);
 }
 
@@ -46,10 +49,13 @@ Expected<LanguageModel> ParseModel(std::string_view bytes) {
   if (contents->head.kind != ModelKind::kHomofonText) {
     return Fail(ErrorKind::kSystem, "is a letter model, not a model of Homofon text");
   }
-  if (Expected<void> names = ExpectNames(*contents,
-                                         {kCharactersNeeded, kTrainedCharacters, kFoldedClasses,
-                                          kHeldOutFoldedCost, kHeldOutFullCost},
-                                         {kClasses, kCounts, kFoldedCosts, kFullCosts});
+  const bool five = contents->sections.size() == 5;
+  const auto figures = {kCharactersNeeded, kTrainedCharacters, kFoldedClasses, kHeldOutFoldedCost,
+                        kHeldOutFullCost};
+  if (Expected<void> names =
+          five ? ExpectNames(*contents, figures,
+                             {kClasses, kCounts, kFoldedCosts, kFullCosts, kFoldedFive})
+               : ExpectNames(*contents, figures, {kClasses, kCounts, kFoldedCosts, kFullCosts});
       !names) {
     return tl::unexpected(names.error());
   }
@@ -92,6 +98,14 @@ Expected<LanguageModel> ParseModel(std::string_view bytes) {
   for (std::size_t i = 0; i < radix; ++i) model.counts.push_back(count_reader.U32());
   model.folded_costs.assign(folded_costs.begin(), folded_costs.end());
   model.full_costs.assign(full_costs.begin(), full_costs.end());
+  if (five) {
+    Expected<LetterModel> folded_five = ParseLetterModel(SectionBytes(*contents, kFoldedFive));
+    if (!folded_five) return tl::unexpected(folded_five.error());
+    if (folded_five->LetterCount() != k || folded_five->plain != PlainForm::kLetters) {
+      return tl::unexpected(Malformed("its folded table of five"));
+    }
+    model.folded_five = std::move(*folded_five);
+  }
   return model;
 }
 

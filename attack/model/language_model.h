@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "attack/model/letter_model.h"
 #include "attack/model/model_container.h"
 #include "core/error/error.h"
 
@@ -23,7 +24,10 @@ namespace homofon::attack {
 // kCostScale, rounded and capped at 255:
 // - the folded table looks at four characters with case, digits and marks
 //   folded into a few classes (what words look like);
-// - the full table looks at three whole characters (case and marks).
+// - the full table looks at three whole characters (case and marks);
+// - where the classes are few enough, a folded table of five classes, a
+//   letter model over them, which tells words apart far better than four
+//   do, and which the search then scores with in the folded table's place.
 // Costs are small integers, so a score is integer arithmetic, the same on
 // every platform.
 struct LanguageModel {
@@ -46,6 +50,12 @@ struct LanguageModel {
   std::vector<std::uint8_t> folded_costs;
   // R^3 costs, R = C + 2; entry (a R + b) R + c is the cost of character c after a b.
   std::vector<std::uint8_t> full_costs;
+  // The folded table of five: a letter model whose letters are the classes
+  // (its costs empty where there is none). Its costs are in its own units,
+  // sixteenths of a bit.
+  LetterModel folded_five;
+
+  bool HasFoldedFive() const { return !folded_five.costs.empty(); }
 
   std::size_t Radix() const { return characters.size() + 2; }
 };
@@ -58,7 +68,9 @@ inline constexpr int kFullOrder = 3;
 // The model as a file. Its figures, in this order: "characters-needed",
 // "trained-characters", "folded-classes" (K), "held-out-folded-cost",
 // "held-out-full-cost"; its sections: "classes" (C + 2 bytes),
-// "counts" (C + 2 u32), "folded-costs" (K^4 bytes), "full-costs" (R^3 bytes).
+// "counts" (C + 2 u32), "folded-costs" (K^4 bytes), "full-costs" (R^3 bytes),
+// and where there is one, "folded-five": the letter model of the classes as
+// a model file of its own.
 std::string SerializeModel(const LanguageModel& model);
 // The model in `bytes`; the error (kSystem: the program's own file is
 // damaged) says what is wrong with it, in words that follow the file's name.

@@ -510,6 +510,8 @@ TEST(JudgeTest, EachSignCanHoldBackLikelyRight) {
        Confidence::kProbablyWrong, Reason::kUnlikeLanguage},
       {"runs nearly agree", groups, 700, 650, 1.00, 0.95, 0.70, Confidence::kPartlyRight,
        Reason::kRunsDisagree},
+      {"runs nearly agree, short", groups, 300, 290, 1.00, 0.95, 0.70,
+       Confidence::kTooLittleText, Reason::kShort},
       {"runs apart near text", groups, 700, 650, 0.75, 0.95, 0.30, Confidence::kPartlyRight,
        Reason::kRunsDisagree},
       {"runs apart, short", groups, 300, 290, 1.00, 0.95, 0.50, Confidence::kTooLittleText,
