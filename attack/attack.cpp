@@ -20,10 +20,6 @@ namespace {
 // The symbols that fit worst that are tried as nulls in each round.
 constexpr std::size_t kNullCandidates = 6;
 
-// About how many characters the attack needs to read nine texts in ten
-// nearly whole, by the benchmark (bench/attack_strength).
-std::size_t CharactersNeeded(std::string_view language) { return language == "en" ? 300 : 600; }
-
 // The one pipeline: a text that no reading could be told apart in is read
 // without a search (unless a crib is to be placed in it) and is too little
 // text whatever the search would find; otherwise the search, the evidence
@@ -302,7 +298,7 @@ Expected<AttackOutcome> RunAttack(const Cipher& cipher, const LanguageModel& mod
   return Catching([&] {
     const ScoringModel scoring(model, alphabet);
     return Attack(cipher, scoring, settings, kSearchedGroups, kGroupVerdictLimits,
-                  CharactersNeeded(model.language));
+                  model.characters_needed);
   });
 }
 

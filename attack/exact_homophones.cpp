@@ -156,17 +156,19 @@ ExactHomophones::Layout ExactHomophones::MakeLayout(const Cipher& cipher, std::s
   layout.windows_of.resize(kCodeCount);
   layout.count.assign(kCodeCount, 0);
   std::unordered_map<std::uint64_t, std::uint32_t> number_of;
-  std::array<std::uint16_t, 4> recent;
+  std::array<std::uint16_t, kWindow> recent;
   recent.fill(kNoCode);
   const auto push = [&](std::uint16_t code) {
-    recent = {recent[1], recent[2], recent[3], code};
+    std::copy(recent.begin() + 1, recent.end(), recent.begin());
+    recent.back() = code;
     if (places == 0) return;
     if (only && std::none_of(recent.begin(), recent.end(),
                              [&](std::uint16_t c) { return c != kNoCode && (*only)[c]; })) {
       return;
     }
     std::uint64_t key = 0;
-    for (const std::uint16_t c : recent) key = key << 16 | c;
+    // Nine bits a code: 282 codes and the line end.
+    for (const std::uint16_t c : recent) key = key << 9 | (c == kNoCode ? 511u : c);
     const auto [found, added] =
         number_of.try_emplace(key, static_cast<std::uint32_t>(layout.windows.size()));
     if (added) {
@@ -192,10 +194,10 @@ ExactHomophones::Layout ExactHomophones::MakeLayout(const Cipher& cipher, std::s
   }();
   layout.repeats = RepeatsOf(layout.weight);
   for (std::uint32_t w = 0; w < layout.windows.size(); ++w) {
-    for (std::uint32_t position = 0; position < 4; ++position) {
+    for (std::uint32_t position = 0; position < kWindow; ++position) {
       const std::uint16_t code = layout.windows[w][position];
       if (code == kNoCode) continue;
-      layout.slots[code].push_back(w * 4 + position);
+      layout.slots[code].push_back(w * kWindow + position);
       if (layout.windows_of[code].empty() || layout.windows_of[code].back() != w) {
         layout.windows_of[code].push_back(w);
       }
@@ -216,6 +218,12 @@ ExactHomophones::ExactHomophones(const Cipher& cipher, const ScoringModel& model
   OrderPlacements(placements_, placement_places_, settings.crib, settings.crib_order);
   crib_placed_ = settings.crib.empty() || !placements_.empty();
   if (crib_placed_) crib_ = settings.crib;
+  std::uint64_t total = 0;
+  for (int s = 0; s < kSymbolRows; ++s) total += model.Frequencies()[s];
+  for (int s = 0; s < kSymbolRows; ++s) {
+    const std::uint64_t times = 1 + model.Frequencies()[s] * 2000 / std::max<std::uint64_t>(total, 1);
+    by_frequency_.insert(by_frequency_.end(), times, static_cast<std::uint8_t>(s));
+  }
 }
 
 SearchEffort ExactHomophones::EffortFor(EffortLevel level) const {
@@ -224,12 +232,14 @@ SearchEffort ExactHomophones::EffortFor(EffortLevel level) const {
   // get shorter in proportion, so that time stays about the same. A text
   // given k times over needs the moves of one copy, its windows being
   // scored once for all their places. Every run is made (bench/attack_bench).
-  constexpr std::uint32_t kStartTemperature = 150;
+  // 10 tenths of a bit to the unit with the folded table of four; with the
+  // five, 80 (bench/attack_bench, --lengths 150,200,300,400).
+  const std::uint32_t start_temperature = model_.UnitsPerBit() == 80 ? 600 : 150;
   const std::uint64_t groups = cipher_.Sampled() / layout_.repeats;
   const std::uint64_t scale = std::clamp<std::uint64_t>(groups, 1000, kSearchedGroups);
   const auto effort = [&](unsigned runs, std::uint64_t at_most) {
     return SearchEffort{runs, 0, std::max<std::uint64_t>(at_most * 1000 / scale, 50'000),
-                        kStartTemperature, 0, 1};
+                        start_temperature, 0, 1};
   };
   switch (level) {
     case EffortLevel::kQuick:
@@ -243,8 +253,8 @@ SearchEffort ExactHomophones::EffortFor(EffortLevel level) const {
 }
 
 // A move scores the windows of two codes; in prose of G groups a code holds
-// about 4 G / (its 100 to 280 codes) of them, so a move scores at most about
-// G / 12, and no prose has fewer than 64 codes. A text of a few codes in
+// about 5 G / (its 100 to 280 codes) of them, so a move scores at most about
+// G / 10, and no prose has fewer than 64 codes. A text of a few codes in
 // every order would score far more a move, and needs fewer moves, having
 // fewer codes to place.
 std::uint64_t ExactHomophones::MovesFor(std::uint64_t planned) const {
@@ -253,7 +263,7 @@ std::uint64_t ExactHomophones::MovesFor(std::uint64_t planned) const {
     windows += layout_.windows_of[code].size();
   }
   const std::uint64_t per_move = 2 * windows / std::max<std::size_t>(layout_.observed, 1);
-  const std::uint64_t bound = 32 + layout_.laid / 8;
+  const std::uint64_t bound = (32 + layout_.laid / 8) * kWindow / 4;
   if (per_move <= bound) return planned;
   return std::max<std::uint64_t>(planned * bound / per_move, kMovesPerCheck);
 }
@@ -304,7 +314,7 @@ ExactHomophones::Run::Run(const ExactHomophones& shape, const Layout& layout,
                           const std::vector<int>& start)
     : shape_(shape), layout_(layout), stamp_(layout.windows.size(), 0) {
   symbol_of_code_ = start;
-  symbols_.resize(layout.windows.size() * 4);
+  symbols_.resize(layout.windows.size() * kWindow);
   Index();
   Rewrite();
 }
@@ -388,13 +398,22 @@ std::uint64_t ExactHomophones::Run::Anneal(
     if (TimeToEnd(i, moves_done, progress_per_check, stop, deadline)) return i;
     const std::int64_t now = schedule.At(i);
     const std::uint16_t a = static_cast<std::uint16_t>(generator.Below(observed));
+    // Half the time the target is any other symbol, half the time one drawn
+    // as often as the language uses it: most of the 94 are rare, and a move
+    // onto a rare one seldom helps (bench/attack_bench).
     std::uint32_t target = generator.Below(kSymbolRows - 1);
     if (target >= static_cast<std::uint32_t>(symbol_of_code_[a])) ++target;
+    if (generator.Below(2) == 0) {
+      const std::uint32_t common = shape_.by_frequency_[generator.Below(
+          static_cast<std::uint32_t>(shape_.by_frequency_.size()))];
+      if (common != static_cast<std::uint32_t>(symbol_of_code_[a])) target = common;
+    }
     const std::uint16_t b = codes_of_symbol_[target][generator.Below(kCodeColumns)];
     const std::uint32_t u = generator.Below(kUniformSteps);
     if (pinned_[a] || pinned_[b]) continue;
     const std::int64_t delta = SwapAndScore(a, b);
     if (metropolis_.Accepts(delta, now, u)) {
+      KeepScores();
       cost_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(cost_) + delta);
     } else {
       Swap(a, b);
@@ -417,6 +436,7 @@ void ExactHomophones::Run::Polish(const std::vector<bool>* only) {
           if (pinned_[b] || (only && !(*only)[b])) continue;
           const std::int64_t delta = SwapAndScore(a, b);
           if (delta < 0) {
+            KeepScores();
             cost_ = static_cast<std::uint64_t>(static_cast<std::int64_t>(cost_) + delta);
             improved = true;
             break;
@@ -450,27 +470,30 @@ void ExactHomophones::Run::WriteCode(std::uint16_t code) {
   for (const std::uint32_t slot : layout_.slots[code]) symbols_[slot] = symbol;
 }
 
-std::uint64_t ExactHomophones::Run::WindowCost(std::uint32_t window) const {
-  return static_cast<std::uint64_t>(layout_.weight[window]) *
-         shape_.model_.CostAt(&symbols_[std::size_t{window} * 4 + 3]);
+std::uint32_t ExactHomophones::Run::PlaceCost(std::uint32_t window) const {
+  return shape_.model_.CostAt(&symbols_[std::size_t{window} * kWindow + kWindow - 1]);
 }
 
-// The windows' symbols and the cost from the tables, whole.
+// The windows' symbols, their costs and the whole cost from the tables.
 void ExactHomophones::Run::Rewrite() {
   for (std::size_t w = 0; w < layout_.windows.size(); ++w) {
-    for (std::size_t position = 0; position < 4; ++position) {
+    for (std::size_t position = 0; position < kWindow; ++position) {
       const std::uint16_t code = layout_.windows[w][position];
-      symbols_[w * 4 + position] =
+      symbols_[w * kWindow + position] =
           static_cast<std::uint8_t>(code == kNoCode ? kLineEnd : symbol_of_code_[code]);
     }
   }
+  window_cost_.resize(layout_.windows.size());
   cost_ = 0;
-  for (std::uint32_t w = 0; w < layout_.windows.size(); ++w) cost_ += WindowCost(w);
+  for (std::uint32_t w = 0; w < layout_.windows.size(); ++w) {
+    window_cost_[w] = PlaceCost(w);
+    cost_ += std::uint64_t{layout_.weight[w]} * window_cost_[w];
+  }
 }
 
 // Swaps the symbols of a and b, windows included, and returns how the cost
-// changed: only the windows that hold either code are scored, each once,
-// before and after.
+// changed: only the windows that hold either code are scored, each once, as
+// they read now against the costs they had (KeepScores takes the new ones).
 std::int64_t ExactHomophones::Run::SwapAndScore(std::uint16_t a, std::uint16_t b) {
   if (++stamp_id_ == 0) {
     std::fill(stamp_.begin(), stamp_.end(), 0);
@@ -484,14 +507,22 @@ std::int64_t ExactHomophones::Run::SwapAndScore(std::uint16_t a, std::uint16_t b
       touched_.push_back(window);
     }
   }
-  std::int64_t before = 0;
-  for (const std::uint32_t window : touched_) before += WindowCost(window);
   Swap(a, b);
   WriteCode(a);
   WriteCode(b);
-  std::int64_t after = 0;
-  for (const std::uint32_t window : touched_) after += WindowCost(window);
-  return after - before;
+  new_cost_.resize(touched_.size());
+  std::int64_t delta = 0;
+  for (std::size_t i = 0; i < touched_.size(); ++i) {
+    const std::uint32_t window = touched_[i];
+    new_cost_[i] = PlaceCost(window);
+    delta += static_cast<std::int64_t>(layout_.weight[window]) *
+             (static_cast<std::int64_t>(new_cost_[i]) - window_cost_[window]);
+  }
+  return delta;
+}
+
+void ExactHomophones::Run::KeepScores() {
+  for (std::size_t i = 0; i < touched_.size(); ++i) window_cost_[touched_[i]] = new_cost_[i];
 }
 
 }  // namespace homofon::attack

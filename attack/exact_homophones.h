@@ -35,10 +35,12 @@ class ExactHomophones {
   static constexpr std::int64_t kTemperatureSteps = 16;
   static constexpr int kPolishPasses = 8;
 
+  // A window holds the codes that one place's cost looks at.
+  static constexpr std::uint32_t kWindow = ScoringModel::kWindow;
   struct Layout {
-    std::vector<std::array<std::uint16_t, 4>> windows;  // oldest code first; kNoCode a line end
-    std::vector<std::uint32_t> weight;                  // by window: places it stands in
-    // By code: each place it has in a window, as window * 4 + position.
+    std::vector<std::array<std::uint16_t, kWindow>> windows;  // oldest first; kNoCode a line end
+    std::vector<std::uint32_t> weight;  // by window: places it stands in
+    // By code: each place it has in a window, as window * kWindow + position.
     std::vector<std::vector<std::uint32_t>> slots;
     // By code: the windows that hold it, each once.
     std::vector<std::vector<std::uint32_t>> windows_of;
@@ -70,6 +72,9 @@ class ExactHomophones {
   // The place of the text (from 0, line ends aside) where placement `number`
   // first stands; kUnknownPlace in a piece whose place was not kept.
   std::uint64_t PlaceOf(std::size_t number) const { return placement_places_[number]; }
+  // Symbols drawn as a move's target, each as often as the language uses it
+  // (at least once).
+  const std::vector<std::uint8_t>& ByFrequency() const { return by_frequency_; }
   bool CribPlaced() const { return crib_placed_; }
   bool HasCoarse() const { return false; }
   // Whether no reading could be told from another: too few different
@@ -107,6 +112,7 @@ class ExactHomophones {
   std::vector<Placement> placements_;
   bool crib_placed_ = true;
   std::vector<int> crib_;  // the crib, or nothing when it fits nowhere
+  std::vector<std::uint8_t> by_frequency_;
 };
 
 // One run: a reading and its cost, changed a move at a time.
@@ -149,9 +155,11 @@ class ExactHomophones::Run {
   void Index();
   void Swap(std::uint16_t a, std::uint16_t b);
   void WriteCode(std::uint16_t code);
-  std::uint64_t WindowCost(std::uint32_t window) const;
+  // The cost of the place that ends window `window`, as it reads now.
+  std::uint32_t PlaceCost(std::uint32_t window) const;
   void Rewrite();
   std::int64_t SwapAndScore(std::uint16_t a, std::uint16_t b);
+  void KeepScores();
 
 
   const ExactHomophones& shape_;
@@ -162,7 +170,9 @@ class ExactHomophones::Run {
   std::array<std::array<std::uint16_t, kCodeColumns>, kSymbolRows> codes_of_symbol_{};
   std::array<bool, kCodeCount> pinned_{};
   std::array<bool, kCodeCount> fixed_{};  // pinned whatever the crib does
-  std::vector<std::uint8_t> symbols_;     // by window, its four symbols
+  std::vector<std::uint8_t> symbols_;     // by window, its symbols
+  std::vector<std::uint16_t> window_cost_;  // by window: its place's cost as it reads
+  std::vector<std::uint16_t> new_cost_;     // by touched window: its cost after a move
   std::uint64_t cost_ = 0;
   std::vector<std::uint32_t> stamp_;
   std::uint32_t stamp_id_ = 0;

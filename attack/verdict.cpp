@@ -28,20 +28,24 @@ ReadingEvidence GatherEvidence(const Cipher& cipher, const ScoringModel& model,
   evidence.expected_bits_per_character = model.ExpectedBitsPerCharacter();
   // A place's cost, in the units CostAt gives, above which it is not
   // explained.
-  const double most = 2 * evidence.expected_bits_per_character / ScoringModel::Bits(1);
+  const double most = 2 * evidence.expected_bits_per_character / model.Bits(1);
   std::unordered_set<std::uint32_t> windows;
-  std::array<std::uint8_t, 4> recent;
+  std::array<std::uint8_t, ScoringModel::kWindow> recent;
   recent.fill(static_cast<std::uint8_t>(kLineEnd));
   std::size_t places = 0;
   std::size_t explained = 0;
   std::uint64_t cost = 0;
   const auto push = [&](int symbol) {
-    recent = {recent[1], recent[2], recent[3], static_cast<std::uint8_t>(symbol)};
-    windows.insert(static_cast<std::uint32_t>(recent[0]) << 24 |
-                   static_cast<std::uint32_t>(recent[1]) << 16 |
-                   static_cast<std::uint32_t>(recent[2]) << 8 | recent[3]);
+    std::copy(recent.begin() + 1, recent.end(), recent.begin());
+    recent.back() = static_cast<std::uint8_t>(symbol);
+    // Windows of four tell how much different text there is, as they did
+    // before the table of five.
+    const std::uint8_t* last = &recent.back();
+    windows.insert(static_cast<std::uint32_t>(last[-3]) << 24 |
+                   static_cast<std::uint32_t>(last[-2]) << 16 |
+                   static_cast<std::uint32_t>(last[-1]) << 8 | last[0]);
     ++places;
-    const std::uint32_t place_cost = model.CostAt(&recent[3]);
+    const std::uint32_t place_cost = model.CostAt(last);
     cost += place_cost;
     explained += place_cost <= most;
   };
@@ -62,7 +66,7 @@ ReadingEvidence GatherEvidence(const Cipher& cipher, const ScoringModel& model,
   // expectation is.
   const std::size_t scored = std::min(groups, searched);
   evidence.bits_per_character =
-      ScoringModel::Bits(cost) / static_cast<double>(std::max<std::size_t>(scored, 1));
+      model.Bits(cost) / static_cast<double>(std::max<std::size_t>(scored, 1));
   evidence.distinct_windows = windows.size();
   evidence.explained = places == 0 ? 0 : static_cast<double>(explained) / places;
   return evidence;
@@ -135,7 +139,11 @@ Verdict Judge(const ReadingEvidence& evidence, const VerdictLimits& limits) {
     return {Confidence::kPartlyRight, Reason::kUnlikeLanguage};
   }
   if (ratio <= limits.disagree_ratio) return {Confidence::kPartlyRight, Reason::kRunsDisagree};
-  if (agreement >= limits.runs_nearly_agree && ratio <= limits.partly_ratio) {
+  // On a text shorter than the attack needs, runs that nearly agree may have
+  // settled on the same wrong reading: a hundred characters hold too few
+  // places for most codes.
+  const bool enough = evidence.characters >= evidence.characters_needed;
+  if (enough && agreement >= limits.runs_nearly_agree && ratio <= limits.partly_ratio) {
     return {Confidence::kPartlyRight, Reason::kRunsDisagree};
   }
   return unsettled(Reason::kRunsDisagree);

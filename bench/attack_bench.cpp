@@ -46,6 +46,7 @@
 
 #include "attack/attack.h"
 #include "attack/input/homofon_text_reader.h"
+#include "attack/model/model_catalogue.h"
 #include "attack/model/scoring_model.h"
 #include "core/cipher/decoder.h"
 #include "core/cipher/encoder.h"
@@ -131,8 +132,8 @@ attack::CipherReading ReadCipherText(const std::string& bytes) {
 }
 
 attack::LanguageModel LoadModel(const std::string& language) {
-  const auto model =
-      attack::ParseModel(ReadAll(HOMOFON_BIN_DIR "/" + attack::ModelFileName(language)));
+  const auto model = attack::ParseModel(ReadAll(
+      HOMOFON_BIN_DIR "/" + attack::ModelFileName(attack::ModelKind::kHomofonText, language)));
   if (!model) {
     std::cerr << language << ": " << model.error().message << "\n";
     std::exit(1);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/benchmark_runs.h"
 #include "core/cipher/decoder.h"
 #include "core/cipher/encoder.h"
 #include "core/cipher/stream_decoder.h"
@@ -29,8 +30,12 @@ namespace {
 
 constexpr std::size_t kMiB = 1 << 20;
 
+// Set from the command line before any benchmark runs.
+std::string key_directory;
+std::string cli_program;
+
 const Key& DefaultKey() {
-  static const Key key = ReadKey(HOMOFON_BIN_DIR).key;
+  static const Key key = ReadKey(key_directory).key;
   return key;
 }
 
@@ -193,9 +198,9 @@ std::filesystem::path CliInput(const std::string& bytes, const char* name) {
 }
 
 void RunCli(const char* command, const std::filesystem::path& input) {
-  const std::string program = std::string(HOMOFON_BIN_DIR) + "/homofon-cli";
-  std::vector<std::string> args{program, command,         "--quiet",
-                                "--key", HOMOFON_BIN_DIR, input.native()};
+  const std::string& program = cli_program;
+  std::vector<std::string> args{program, command,       "--quiet",
+                                "--key", key_directory, input.native()};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -255,6 +260,16 @@ BENCHMARK(BM_Cli<true>)->Name("CliDecode80")->Arg(4)->UseRealTime()->Unit(benchm
 int main(int argc, char** argv) {
   using homofon::bench::kLiteralSuffix;
   using homofon::bench::PeakMemoryMiB;
+  homofon::bench::BenchArguments arguments(
+      "[options]",
+      "Times Koduj and Dekoduj on generated text with the default key, beside the plain "
+      "algorithm, the byte streams and homofon-cli end to end, and prints the ratios.");
+  arguments.AddOption("key", "HOMOFON_KEY_DIR", HOMOFON_BIN_DIR, "the key's directory",
+                      &homofon::bench::key_directory);
+  arguments.AddOption("cli", "HOMOFON_CLI", HOMOFON_BIN_DIR "/homofon-cli",
+                      "the homofon-cli to time end to end", &homofon::bench::cli_program);
+  arguments.PassThrough("--benchmark_", "Google Benchmark's own options (--benchmark_filter=...)");
+  if (const auto stop = arguments.Parse(&argc, argv)) return *stop;
   const auto seconds = homofon::bench::RunAndCollect(&argc, argv);
   auto ratio = [&seconds](const std::string& numerator, const std::string& denominator) {
     const auto n = seconds.find(numerator);

@@ -6,7 +6,15 @@
 //   general_attack_bench [--mode strength] [--languages en,pl]
 //                        [--cells 408/54,340/63,300/54,200/54] [--trials 20]
 //                        [--threads 1] [--effort normal] [--ceiling yes]
+//                        [--model FILE] [--text FILE]
 //                        [--cipher-nulls 0] [--null-share 0.08] [--nulls 0]
+//
+// --languages takes the code of any language whose models the build made
+// (every one by default); --model reads that one language's held-out text
+// with the letter model in FILE (one that homofon-cli model build made, say)
+// in place of the build's; --text makes the ciphers from the UTF-8 text in
+// FILE in place of the held-out text (of a language the build has no model
+// of, read with --model).
 //
 // A cipher of L letters and S symbols: L consecutive letters of the held-out
 // text (spaces left out); each letter of the language gets S symbols in
@@ -43,6 +51,7 @@
 
 #include "attack/attack.h"
 #include "attack/model/letter_model.h"
+#include "attack/model/model_catalogue.h"
 #include "core/platform/seeded_random.h"
 #include "core/text/text.h"
 
@@ -69,9 +78,11 @@ double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-attack::LetterModel LoadModel(const std::string& language) {
+attack::LetterModel LoadModel(const std::string& language, const std::string& model_file) {
   const std::string file =
-      HOMOFON_BIN_DIR "/" + attack::LetterModelFileName(language, attack::PlainForm::kLetters);
+      !model_file.empty()
+          ? model_file
+          : HOMOFON_BIN_DIR "/" + attack::ModelFileName(attack::ModelKind::kLetters, language);
   const auto model = attack::ParseLetterModel(ReadAll(file));
   if (!model) {
     std::cerr << file << ": the model is " << model.error().message << "\n";
@@ -82,8 +93,11 @@ attack::LetterModel LoadModel(const std::string& language) {
 
 // The held-out text of `language` as the model's letters, spaces and line
 // ends left out.
-std::vector<int> HeldOutLetters(const attack::LetterModel& model) {
-  const std::string file = HOMOFON_HELD_OUT_DIR "/held-out-letters-" + model.language + ".txt";
+std::vector<int> HeldOutLetters(const attack::LetterModel& model, const std::string& language,
+                                const std::string& text_file) {
+  const std::string file = !text_file.empty()
+                               ? text_file
+                               : HOMOFON_HELD_OUT_DIR "/held-out-letters-" + language + ".txt";
   const auto text = homofon::DecodeUtf8(ReadAll(file));
   if (!text || text->empty()) {
     std::cerr << file << ": no held-out text\n";
@@ -209,7 +223,9 @@ double PlainLoopMovesPerSecond(const Cipher& cipher, const attack::LetterModel& 
 
 struct Settings {
   std::string mode = "strength";
-  std::vector<std::string> languages{"en", "pl"};
+  std::vector<std::string> languages = Split(HOMOFON_MODEL_LANGUAGES, ',');
+  std::string model_file;
+  std::string text_file;
   std::vector<std::pair<std::size_t, std::size_t>> cells{
       {408, 54}, {340, 63}, {300, 54}, {200, 54}};
   int trials = 20;
@@ -223,8 +239,8 @@ int Strength(const Settings& settings) {
       "# language\tletters\tsymbols\tsolved\ttrials\tmedian_right\tmedian_seconds\t"
       "median_cpu_seconds\tmoves_per_second\n");
   for (const std::string& language : settings.languages) {
-    const attack::LetterModel model = LoadModel(language);
-    const std::vector<int> letters = HeldOutLetters(model);
+    const attack::LetterModel model = LoadModel(language, settings.model_file);
+    const std::vector<int> letters = HeldOutLetters(model, language, settings.text_file);
     for (const auto& [length, symbols] : settings.cells) {
       std::vector<double> right;
       std::vector<double> seconds;
@@ -275,8 +291,8 @@ int Verdict(Settings settings) {
   std::printf("# language\tletters\tsymbols\tright\tverdict\treason\tratio\tagreement\n");
   std::map<std::string, std::array<int, 3>> table;
   for (const std::string& language : settings.languages) {
-    const attack::LetterModel model = LoadModel(language);
-    const std::vector<int> letters = HeldOutLetters(model);
+    const attack::LetterModel model = LoadModel(language, settings.model_file);
+    const std::vector<int> letters = HeldOutLetters(model, language, settings.text_file);
     for (const auto& [length, symbols] : cells) {
       for (int trial = 0; trial < settings.trials; ++trial) {
         Seeded seeded{length * 7919 + symbols * 104729 + static_cast<std::uint64_t>(trial)};
@@ -342,6 +358,10 @@ int main(int argc, char** argv) {
         return 2;
       }
       settings.options.effort = *effort;
+    } else if (flag == "--text") {
+      settings.text_file = value;
+    } else if (flag == "--model") {
+      settings.model_file = value;
     } else if (flag == "--ceiling") {
       settings.ceiling = value == "yes";
     } else if (flag == "--cipher-nulls") {

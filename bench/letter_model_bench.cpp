@@ -6,7 +6,7 @@
 // the expansion on some machines), and the bits a letter that held-out text
 // costs.
 //
-//   letter_model_bench
+//   letter_model_bench [--models DIR]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,20 +15,31 @@
 #include <vector>
 
 #include "attack/model/letter_model.h"
+#include "attack/model/model_catalogue.h"
 #include "attack/model/model_file.h"
+#include "bench/bench_support.h"
 
-int main() {
+int main(int argc, char** argv) {
   using homofon::attack::PlainForm;
+  std::string models;
+  homofon::bench::BenchArguments arguments(
+      "[options]",
+      "Reads and expands each letter model, beside the floor of a zeroed table of its size, and "
+      "prints its sizes and the bits a letter of held-out text costs.");
+  arguments.AddOption("models", "HOMOFON_MODEL_DIR", HOMOFON_BIN_DIR,
+                      "the directory of the letter models", &models);
+  if (const auto stop = arguments.Parse(&argc, argv)) return *stop;
   std::printf("%-26s %8s %9s %8s %8s %12s\n", "model", "file MB", "table MB", "load s", "floor s",
               "bits/letter");
   for (const char* language : {"en", "pl"}) {
     for (const PlainForm plain : {PlainForm::kLetters, PlainForm::kLettersAndSpace}) {
-      const std::string name = homofon::attack::LetterModelFileName(language, plain);
-      const std::filesystem::path file = std::filesystem::path(HOMOFON_BIN_DIR) / name;
+      const std::string name =
+          homofon::attack::ModelFileName(homofon::attack::LetterModelKind(plain), language);
+      const std::filesystem::path file = std::filesystem::path(models) / name;
       double fastest = 1e9;
       double floor = 1e9;
       homofon::Expected<homofon::attack::LetterModel> model =
-          homofon::attack::LoadLetterModel(file, language, plain);
+          homofon::attack::LoadLetterModel(file, plain);
       for (int i = 0; i < 5 && model; ++i) {
         const std::size_t size = model->costs.size();
         const auto zeroed = std::chrono::steady_clock::now();
@@ -38,7 +49,7 @@ int main() {
             floor,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - zeroed).count());
         const auto start = std::chrono::steady_clock::now();
-        model = homofon::attack::LoadLetterModel(file, language, plain);
+        model = homofon::attack::LoadLetterModel(file, plain);
         fastest = std::min(
             fastest,
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

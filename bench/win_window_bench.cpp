@@ -7,7 +7,7 @@
 // painted. Targets: the long line within 1 s; 5 MB within three
 // times the floor.
 //
-//   window_bench [RUNS]     (default 3; the median of RUNS is shown)
+//   window_bench [--key DIR] [RUNS]     (default 3; the median of RUNS is shown)
 //
 // It needs a display: under wine, run it through scripts/window-bench-windows.
 #include <windows.h>
@@ -20,8 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "bench/plain_text.h"
 #include "core/text/text.h"
+#include "core/text/utf8_path.h"
 #include "win/tform1.h"
 
 namespace homofon::bench {
@@ -85,8 +87,10 @@ struct Case {
   Text text;
 };
 
+std::string key_directory;  // from the command line
+
 void Run(const Case& c, int runs) {
-  TForm1 form(GetModuleHandleW(nullptr), HOMOFON_BIN_DIR);
+  TForm1 form(GetModuleHandleW(nullptr), PathFromUtf8(key_directory));
   form.Show(SW_SHOWNORMAL);
   Settle(form.Handle());
   std::fprintf(stderr, "%s: putting the text into Memo1...\n", c.name);
@@ -116,7 +120,29 @@ void Run(const Case& c, int runs) {
 }  // namespace homofon::bench
 
 int wmain(int argc, wchar_t** argv) {
-  const int runs = argc > 1 ? std::max(1, _wtoi(argv[1])) : 3;
+  homofon::bench::BenchArguments arguments(
+      "[options] [RUNS]",
+      "Times Koduj and Dekoduj through the Windows window on one line of 5,000 characters and on "
+      "5 MB in lines of 80, each beside the floor of setting the same text into the area.");
+  arguments.AddOption("key", "HOMOFON_KEY_DIR", HOMOFON_BIN_DIR, "the key's directory",
+                      &homofon::bench::key_directory);
+  std::vector<std::string> positional;
+  arguments.AddPositional("RUNS", "runs of each command, whose median is shown (3)", 1,
+                          &positional);
+  arguments.SetProgramName("window_bench");
+  std::vector<std::string> given;
+  for (int i = 1; i < argc; ++i) {
+    const std::u16string units(reinterpret_cast<const char16_t*>(argv[i]));
+    given.push_back(homofon::EncodeUtf8(homofon::DecodeUtf16(units)));
+  }
+  if (const auto stop = arguments.Parse(given)) return *stop;
+  const auto parsed_runs = positional.empty() ? std::optional<long long>(3)
+                                              : homofon::bench::ParseCount(positional[0], 1);
+  if (!parsed_runs) {
+    std::fprintf(stderr, "window_bench: RUNS is a whole number above 0\n");
+    return 2;
+  }
+  const int runs = static_cast<int>(*parsed_runs);
   using homofon::bench::GeneratePlainText;
   const homofon::bench::Case cases[] = {
       {"one line of 5,000 characters", GeneratePlainText(5'000, 5'000)},

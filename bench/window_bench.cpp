@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
+#include "bench/benchmark_runs.h"
 #include "ui/application.h"
 #include "ui/tform1.h"
 
@@ -20,6 +21,8 @@ namespace homofon::bench {
 namespace {
 
 constexpr std::size_t kTextSize = 5u << 20;
+
+std::string key_directory;  // from the command line
 
 QString ToQString(const Text& text) {
   return QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
@@ -29,7 +32,7 @@ QString ToQString(const Text& text) {
 // once encoded, its codes in Memo2, as a person would have it.
 TForm1& Window() {
   static TForm1* window = [] {
-    auto* w = new TForm1(HOMOFON_BIN_DIR);
+    auto* w = new TForm1(key_directory);
     w->show();
     w->Memo1->setPlainText(ToQString(GeneratePlainText(kTextSize)));
     w->Button1->click();
@@ -100,6 +103,14 @@ BENCHMARK(BM_DekodujFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 }  // namespace homofon::bench
 
 int main(int argc, char** argv) {
+  homofon::bench::BenchArguments arguments(
+      "[options]",
+      "Times Koduj and Dekoduj through the Qt window, offscreen, on 5 MiB of generated text, "
+      "each beside the floor of setting the same output into a fresh area.");
+  arguments.AddOption("key", "HOMOFON_KEY_DIR", HOMOFON_BIN_DIR, "the key's directory",
+                      &homofon::bench::key_directory);
+  arguments.PassThrough("--benchmark_", "Google Benchmark's own options (--benchmark_filter=...)");
+  if (const auto stop = arguments.Parse(&argc, argv)) return *stop;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   homofon::Application application(argc, argv);
   // Google Benchmark names a run after its options too: "BM_Koduj/iterations:3/...".
@@ -107,8 +118,9 @@ int main(int argc, char** argv) {
   for (const auto& [name, time] : homofon::bench::RunAndCollect(&argc, argv)) {
     seconds[name.substr(0, name.find('/'))] = time;
   }
-  std::printf("\nText: %zu characters; targets: Koduj within 1.5 times its floor, Dekoduj within 1.3.\n",
-              homofon::bench::kTextSize);
+  std::printf(
+      "\nText: %zu characters; targets: Koduj within 1.5 times its floor, Dekoduj within 1.3.\n",
+      homofon::bench::kTextSize);
   for (const char* command : {"BM_Koduj", "BM_Dekoduj"}) {
     const auto time = seconds.find(command);
     const auto floor = seconds.find(std::string(command) + "Floor");

@@ -29,6 +29,7 @@ struct AttackCommandOptions {
   std::vector<std::string> inputs;
   std::string output;
   std::string language = "pl";
+  std::string model;  // --model FILE; empty: the installed one of --language
   std::string alphabet;
   std::uint64_t seed = 1;
   std::uint64_t threads = 0;  // 0: one per processor

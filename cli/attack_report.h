@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "attack/model/model_catalogue.h"
 #include "attack/search.h"
 #include "attack/verdict.h"
 #include "cli/command_support.h"
@@ -42,7 +44,8 @@ struct ReportFacts {
   std::string hint = {};
 };
 
-// "attack: N distinct codes in M characters; the reading scores ...: verdict".
+// "attack: N distinct codes in M characters; the reading scores ...: verdict";
+// `language_name` as the model names its language.
 std::string AttackReport(const ReportFacts& facts, const ReportNouns& nouns,
                          const std::string& language_name);
 // What the report line says after the verdict's name: why it is no more,
@@ -52,8 +55,33 @@ std::string VerdictWords(const ReportFacts& facts, const ReportNouns& nouns);
 // Why --effort `given` was refused, in words that say what it should be.
 Error EffortRefusal(const std::string& given);
 
-// The languages beside `language` whose models the attack may try.
-std::vector<std::string> OtherLanguages(const std::string& language);
+// The folders that the attack's models are found in.
+std::vector<std::filesystem::path> ModelFolders();
+
+// The model of `kind` for the language that --language `code` names; the
+// error (kUsage) says which languages have one.
+Expected<const attack::InstalledModel*> ModelForLanguage(const attack::ModelCatalogue& catalogue,
+                                                         attack::ModelKind kind,
+                                                         const std::string& code);
+
+// The model an attack reads: the file that --model names (`model_file`; a
+// model of `kind`, or with `any_letters` of either letter kind), or the
+// installed one of `kind` for --language `code`. A file named that is no
+// model of that kind is kInput, with what to do.
+Expected<attack::InstalledModel> ChooseModel(const attack::ModelCatalogue& catalogue,
+                                             attack::ModelKind kind, bool any_letters,
+                                             const std::string& code,
+                                             const std::string& model_file);
+
+// An error of reading the model an attack chose: of --model's file, kInput
+// with what to do (the model is the user's input), but for want of memory.
+Error ModelReadError(const Error& error, const std::string& model_file);
+
+// The models of `kind` of the languages beside `code`, which the attack may
+// try.
+std::vector<const attack::InstalledModel*> OtherLanguages(const attack::ModelCatalogue& catalogue,
+                                                          attack::ModelKind kind,
+                                                          const std::string& code);
 
 // Whether a verdict asks why: a reading probably wrong, or one whose runs
 // agree on what reads unlike real text.

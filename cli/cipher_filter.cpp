@@ -16,6 +16,7 @@
 #include "core/key/key_check.h"
 #include "core/platform/filter_files.h"
 #include "core/platform/output_file.h"
+#include "core/text/background_sink.h"
 #include "core/text/utf8_path.h"
 
 namespace homofon::cli {
@@ -90,6 +91,9 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
   Expected<CommandOutput> output = OpenCommandOutput(options.output);
   if (!output) return ReportFailure(output.error());
   DescriptorSink sink(output->Descriptor());
+  // Written on a thread of its own while the cipher goes on: the copy into
+  // a file costs about as much as enciphering.
+  BackgroundSink background(sink, [&sink] { return sink.Failure() || sink.ReaderGone(); });
 
   const std::vector<std::string> inputs = InputsOrStandardInput(options.inputs);
   const StreamOptions stream_options{.strict = options.strict};
@@ -102,11 +106,12 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
     // Feeds the input to a StreamEncoder or a StreamDecoder; a status when
     // the command stops here.
     const auto feed = [&](auto& stream) -> std::optional<ExitStatus> {
-      const auto sink_stopped = [&sink] { return sink.Failure() || sink.ReaderGone(); };
       const Expected<void> read = input->ReadPieces(
           output->Descriptor(), options.quiet,
-          [&](std::string_view piece) { return stream.Feed(piece) && !sink_stopped(); });
-      if (read && !stream.Failed() && !sink_stopped()) stream.Finish();
+          [&](std::string_view piece) { return stream.Feed(piece) && !background.Stopped(); });
+      if (read && !stream.Failed() && !background.Stopped()) stream.Finish();
+      // The sink is read below, once it has written all that it was given.
+      background.Drain();
 
       if (sink.ReaderGone()) return ExitStatus::kOk;
       if (const std::optional<Error>& failure = sink.Failure()) {
@@ -122,10 +127,11 @@ ExitStatus RunCipherFilter(const FilterOptions& options) {
     };
     std::optional<ExitStatus> stopped;
     if (options.direction == Direction::kEncode) {
-      StreamEncoder encoder(key.alphabet, key.code_table, state.Generator(), sink, stream_options);
+      StreamEncoder encoder(key.alphabet, key.code_table, state.Generator(), background,
+                            stream_options);
       stopped = feed(encoder);
     } else {
-      StreamDecoder decoder(key.alphabet, key.code_table, sink, stream_options);
+      StreamDecoder decoder(key.alphabet, key.code_table, background, stream_options);
       stopped = feed(decoder);
     }
     if (stopped) return *stopped;

@@ -68,13 +68,24 @@ Expected<void> InputFile::ReadPiecesFrom(int fd, int output_fd, bool quiet,
                                          const PieceReader& take) const {
   const std::unique_ptr<char[]> buffer(new char[kReadSize]);
   ProgressLine progress(fd, output_fd, !quiet);
+  // A regular file that another program cuts short, rewrites or adds to
+  // while it is read would give output of a text that never was: it is
+  // refused at its end, when its stamp or its length is not what it was.
+  const std::optional<FileStamp> before = RegularFileStamp(fd);
+  const std::optional<std::uint64_t> start = before ? RereadablePosition(fd) : std::nullopt;
   std::uint64_t done = 0;
   for (;;) {
     Expected<std::size_t> got = ReadSome(fd, buffer.get(), kReadSize);
     // An input that cannot be read is the user's to mend, as one that does
     // not open: a directory named by mistake, say.
     if (!got) return tl::unexpected(ReadFailure(got.error()));
-    if (*got == 0) return {};
+    if (*got == 0) {
+      if (before && (RegularFileStamp(fd) != before || (start && *start + done != before->size))) {
+        return tl::unexpected(
+            ReadFailure({ErrorKind::kInput, "it changed while it was read", std::nullopt}));
+      }
+      return {};
+    }
     done += *got;
     if (!take(std::string_view(buffer.get(), *got))) return {};
     progress.Update(done);

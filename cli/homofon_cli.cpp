@@ -98,6 +98,7 @@ int RunHomofonCli(int argc, const char* const* argv) {
   RegisterKeygenCommand(app, status);
   RegisterBuildCommand(app, status);
   RegisterAttackCommand(app, status);
+  RegisterModelCommand(app, status);
 
   if (const std::string unknown = UnknownSubcommand(app, argc, argv); !unknown.empty()) {
     return static_cast<int>(

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "attack/input/homofon_text_reader.h"
+#include "attack/model/model_catalogue.h"
 #include "attack/model/model_file.h"
 #include "cli/attack_form.h"
 #include "cli/key_material.h"
 #include "core/cipher/stream_decoder.h"
 #include "core/key/key_text.h"
-#include "core/platform/program_directory.h"
-#include "core/text/utf8_path.h"
 
 namespace homofon::cli {
 
@@ -43,12 +42,13 @@ Expected<std::vector<CodeFix>> ParseCodeFixes(const std::vector<std::string>& fi
 
 class HomofonTextForm final : public AttackForm {
  public:
-  HomofonTextForm(const AttackCommandOptions& options, Alphabet alphabet, Text crib,
-                  std::vector<CodeFix> fixes, attack::LanguageModel model)
-      : options_(options),
-        alphabet_(std::move(alphabet)),
+  HomofonTextForm(Alphabet alphabet, Text crib, std::uint64_t crib_at, std::vector<CodeFix> fixes,
+                  attack::ModelCatalogue catalogue, attack::LanguageModel model)
+      : alphabet_(std::move(alphabet)),
         crib_(std::move(crib)),
+        crib_at_(crib_at),
         fixes_(std::move(fixes)),
+        catalogue_(std::move(catalogue)),
         model_(std::move(model)),
         scoring_(model_, alphabet_) {
     for (int row = 1; row <= kSymbolRows; ++row) plain_names_.push_back(EncodeUtf8(alphabet_[row]));
@@ -150,7 +150,7 @@ class HomofonTextForm final : public AttackForm {
       const int row = RowOf(TextView(&c, 1));
       if (row != 0) settings.crib.push_back(row - 1);
     }
-    if (options_.crib_at > 0) settings.crib_at = options_.crib_at - 1;
+    if (crib_at_ > 0) settings.crib_at = crib_at_ - 1;
     return {};
   }
 
@@ -282,9 +282,7 @@ class HomofonTextForm final : public AttackForm {
     return {"distinct code", "distinct codes", "character", "characters", "character"};
   }
 
-  std::string LanguageName() const override {
-    return std::string(attack::LanguageName(options_.language));
-  }
+  std::string LanguageName() const override { return model_.language.name; }
 
   std::string FormHint(const attack::Cipher&) const override { return {}; }
 
@@ -311,14 +309,15 @@ class HomofonTextForm final : public AttackForm {
                         "text as given",
                         [this, reads_right] { return reads_right(model_, false); }});
     }
-    for (const std::string& other : OtherLanguages(options_.language)) {
-      causes.push_back(
-          {"it reads as " + std::string(attack::LanguageName(other)) + ": try --language " + other,
-           [other, reads_right] {
-             const Expected<attack::LanguageModel> model = attack::LoadLanguageModel(
-                 ProgramDirectory() / PathFromUtf8(attack::ModelFileName(other)), other);
-             return model && reads_right(*model, true);
-           }});
+    for (const attack::InstalledModel* other :
+         OtherLanguages(catalogue_, attack::ModelKind::kHomofonText, model_.language.code)) {
+      causes.push_back({"it reads as " + other->head.language.name + ": try --language " +
+                            other->head.language.code,
+                        [other, reads_right] {
+                          const Expected<attack::LanguageModel> model =
+                              attack::LoadLanguageModel(other->file);
+                          return model && reads_right(*model, true);
+                        }});
     }
     return causes;
   }
@@ -332,10 +331,11 @@ class HomofonTextForm final : public AttackForm {
     return 0;
   }
 
-  const AttackCommandOptions& options_;
   Alphabet alphabet_;
   Text crib_;
+  std::uint64_t crib_at_;  // from 1; 0: not given
   std::vector<CodeFix> fixes_;
+  attack::ModelCatalogue catalogue_;
   attack::LanguageModel model_;
   attack::ScoringModel scoring_;
   std::vector<std::string> plain_names_;
@@ -369,13 +369,16 @@ Expected<std::unique_ptr<AttackForm>> MakeHomofonTextForm(const AttackCommandOpt
   if (!crib) return Fail(ErrorKind::kUsage, "--crib: not valid UTF-8");
   Expected<std::vector<CodeFix>> fixes = ParseCodeFixes(options.fixes);
   if (!fixes) return tl::unexpected(fixes.error());
-  // The model lives beside the program, as the key does.
-  Expected<attack::LanguageModel> model = attack::LoadLanguageModel(
-      ProgramDirectory() / PathFromUtf8(attack::ModelFileName(options.language)),
-      options.language);
-  if (!model) return tl::unexpected(model.error());
-  return std::make_unique<HomofonTextForm>(options, std::move(*alphabet), std::move(*crib),
-                                           std::move(*fixes), std::move(*model));
+  // A language is whatever model of it is installed.
+  attack::ModelCatalogue catalogue = attack::FindModels(ModelFolders());
+  const Expected<attack::InstalledModel> chosen = ChooseModel(
+      catalogue, attack::ModelKind::kHomofonText, false, options.language, options.model);
+  if (!chosen) return tl::unexpected(chosen.error());
+  Expected<attack::LanguageModel> model = attack::LoadLanguageModel(chosen->file);
+  if (!model) return tl::unexpected(ModelReadError(model.error(), options.model));
+  return std::make_unique<HomofonTextForm>(std::move(*alphabet), std::move(*crib),
+                                           options.crib_at, std::move(*fixes),
+                                           std::move(catalogue), std::move(*model));
 }
 
 }  // namespace homofon::cli

@@ -25,5 +25,7 @@ void RegisterKeygenCommand(CLI::App& app, ExitStatus& status);
 void RegisterBuildCommand(CLI::App& app, ExitStatus& status);
 // attack: reads encoded text without its key, with a language model.
 void RegisterAttackCommand(CLI::App& app, ExitStatus& status);
+// model build, show, list: the attack's models, built from any text.
+void RegisterModelCommand(CLI::App& app, ExitStatus& status);
 
 }  // namespace homofon::cli

@@ -11,12 +11,11 @@
 
 #include "attack/input/symbol_text_reader.h"
 #include "attack/input/symbol_text_writer.h"
+#include "attack/model/model_catalogue.h"
 #include "attack/model/model_file.h"
 #include "attack/word_spacing.h"
 #include "cli/attack_form.h"
-#include "core/platform/program_directory.h"
 #include "core/text/text.h"
-#include "core/text/utf8_path.h"
 
 namespace homofon::cli {
 
@@ -138,12 +137,13 @@ std::string LetterName(const attack::LetterModel& model, int letter) {
 class SymbolTextForm final : public AttackForm {
  public:
   SymbolTextForm(const AttackCommandOptions& options, attack::SymbolSyntax syntax,
-                 attack::PlainForm plain, Text crib, attack::LetterModel model,
-                 std::optional<attack::LetterModel> spaced)
+                 attack::PlainForm plain, Text crib, attack::ModelCatalogue catalogue,
+                 attack::LetterModel model, std::optional<attack::LetterModel> spaced)
       : options_(options),
         syntax_(std::move(syntax)),
         plain_(plain),
         crib_(std::move(crib)),
+        catalogue_(std::move(catalogue)),
         model_(std::move(model)),
         spaced_(std::move(spaced)) {
     for (std::size_t l = 0; l < model_.LetterCount(); ++l) {
@@ -401,9 +401,7 @@ class SymbolTextForm final : public AttackForm {
     return {"distinct symbol", "distinct symbols", "symbol", "symbols", "letter"};
   }
 
-  std::string LanguageName() const override {
-    return std::string(attack::LanguageName(options_.language));
-  }
+  std::string LanguageName() const override { return model_.language.name; }
 
   std::string FormHint(const attack::Cipher& cipher) const override {
     const auto all_digits = [&] {
@@ -449,9 +447,14 @@ class SymbolTextForm final : public AttackForm {
     // second at the least, ten at the most: a hint is not worth more than
     // the reading); one that reads likely right names the cause. Letters go
     // to another model by what they are.
-    const auto budget = std::clamp(
-        std::chrono::duration_cast<std::chrono::milliseconds>(searched / 2),
-        std::chrono::milliseconds(1000), std::chrono::milliseconds(10'000));
+    // The other languages share that time.
+    const std::vector<const attack::InstalledModel*> others =
+        OtherLanguages(catalogue_, attack::LetterModelKind(plain_), model_.language.code);
+    const auto budget = std::max(
+        std::clamp(std::chrono::duration_cast<std::chrono::milliseconds>(searched / 2),
+                   std::chrono::milliseconds(1000), std::chrono::milliseconds(10'000)) /
+            static_cast<long>(std::max<std::size_t>(others.size(), 1)),
+        std::chrono::milliseconds(300));
     const auto reads_right = [&cipher, &settings, budget, this](const attack::LetterModel& other,
                                                                 bool with_crib,
                                                                 unsigned most_nulls) {
@@ -485,15 +488,14 @@ class SymbolTextForm final : public AttackForm {
              return reads_right(model_, false, settings.most_nulls);
            }});
     }
-    for (const std::string& other : OtherLanguages(options_.language)) {
-      causes.push_back(
-          {"it reads as " + std::string(attack::LanguageName(other)) + ": try --language " + other,
-           [other, reads_right, &settings, this] {
-             const Expected<attack::LetterModel> model = attack::LoadLetterModel(
-                 ProgramDirectory() / PathFromUtf8(attack::LetterModelFileName(other, plain_)),
-                 other, plain_);
-             return model && reads_right(*model, true, settings.most_nulls);
-           }});
+    for (const attack::InstalledModel* other : others) {
+      causes.push_back({"it reads as " + other->head.language.name + ": try --language " +
+                            other->head.language.code,
+                        [other, reads_right, &settings, this] {
+                          const Expected<attack::LetterModel> model =
+                              attack::LoadLetterModel(other->file, plain_);
+                          return model && reads_right(*model, true, settings.most_nulls);
+                        }});
     }
     if (settings.most_nulls == 0) {
       // A symbol that stands for no letter breaks the words round it, as
@@ -509,6 +511,7 @@ class SymbolTextForm final : public AttackForm {
   attack::SymbolSyntax syntax_;
   attack::PlainForm plain_;
   Text crib_;
+  attack::ModelCatalogue catalogue_;
   attack::LetterModel model_;
   std::optional<attack::LetterModel> spaced_;
   std::vector<std::string> plain_names_;
@@ -579,31 +582,43 @@ Expected<std::unique_ptr<AttackForm>> MakeSymbolTextForm(const AttackCommandOpti
                                          FormWords(syntax->form) + ")");
     }
   }
-  const attack::PlainForm plain = options.plain == "letters+space" || !options.divider.empty()
-                                      ? attack::PlainForm::kLettersAndSpace
-                                      : attack::PlainForm::kLetters;
+  attack::PlainForm plain = options.plain == "letters+space" || !options.divider.empty()
+                                ? attack::PlainForm::kLettersAndSpace
+                                : attack::PlainForm::kLetters;
+  Expected<Text> crib = DecodeUtf8(options.crib);
+  if (!crib) return Fail(ErrorKind::kUsage, "--crib: not valid UTF-8");
+  // A language is whatever model of it is installed; a model named without
+  // --plain (or --divider) says the plain form itself.
+  attack::ModelCatalogue catalogue = attack::FindModels(ModelFolders());
+  const Expected<attack::InstalledModel> chosen =
+      ChooseModel(catalogue, attack::LetterModelKind(plain),
+                  options.plain.empty() && options.divider.empty(), options.language,
+                  options.model);
+  if (!chosen) return tl::unexpected(chosen.error());
+  if (chosen->head.kind == attack::ModelKind::kLettersAndSpace) {
+    plain = attack::PlainForm::kLettersAndSpace;
+  }
   if (options.spaced && plain == attack::PlainForm::kLettersAndSpace) {
     return Fail(ErrorKind::kUsage,
                 "--spaced is for a plaintext of letters alone: with letters+space (or a "
                 "--divider) the reading has its spaces already");
   }
-  Expected<Text> crib = DecodeUtf8(options.crib);
-  if (!crib) return Fail(ErrorKind::kUsage, "--crib: not valid UTF-8");
-  // The model lives beside the program, as the key does.
-  Expected<attack::LetterModel> model = attack::LoadLetterModel(
-      ProgramDirectory() / PathFromUtf8(attack::LetterModelFileName(options.language, plain)),
-      options.language, plain);
-  if (!model) return tl::unexpected(model.error());
+  Expected<attack::LetterModel> model = attack::LoadLetterModel(chosen->file, plain);
+  if (!model) return tl::unexpected(ModelReadError(model.error(), options.model));
+  // The words of --spaced come from the letters+space model of the same
+  // language, installed.
   std::optional<attack::LetterModel> spaced;
   if (options.spaced) {
-    Expected<attack::LetterModel> with_space = attack::LoadLetterModel(
-        ProgramDirectory() / PathFromUtf8(attack::LetterModelFileName(
-                                 options.language, attack::PlainForm::kLettersAndSpace)),
-        options.language, attack::PlainForm::kLettersAndSpace);
+    const Expected<attack::InstalledModel> with_space = ChooseModel(
+        catalogue, attack::ModelKind::kLettersAndSpace, false, model->language.code, "");
     if (!with_space) return tl::unexpected(with_space.error());
-    spaced = std::move(*with_space);
+    Expected<attack::LetterModel> loaded =
+        attack::LoadLetterModel(with_space->file, attack::PlainForm::kLettersAndSpace);
+    if (!loaded) return tl::unexpected(ModelReadError(loaded.error(), ""));
+    spaced = std::move(*loaded);
   }
-  auto made = std::make_unique<SymbolTextForm>(options, std::move(*syntax), plain, std::move(*crib),
+  auto made = std::make_unique<SymbolTextForm>(options, std::move(*syntax), plain,
+                                               std::move(*crib), std::move(catalogue),
                                                std::move(*model), std::move(spaced));
   if (Expected<void> fixes = made->ParseFixes(); !fixes) return tl::unexpected(fixes.error());
   return made;

@@ -48,7 +48,7 @@ void Check(std::string_view bytes) {
   const std::size_t k = model->class_count;
   if (model->class_of.size() != radix || model->counts.size() != radix ||
       model->folded_costs.size() != k * k * k * k ||
-      model->full_costs.size() != radix * radix * radix || model->language.empty()) {
+      model->full_costs.size() != radix * radix * radix || model->language.code.empty()) {
     std::abort();
   }
   // The tables are copies of bytes that are there, made once.

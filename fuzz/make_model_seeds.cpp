@@ -17,9 +17,20 @@
 
 namespace {
 
+using homofon::attack::LanguageFacts;
 using homofon::attack::LanguageModel;
 using homofon::attack::LetterModel;
 using homofon::attack::PlainForm;
+
+// A language of these letters, each its own small letter when it has no
+// other: the fuzzer is to meet both.
+LanguageFacts Language(const std::string& code, const std::vector<char32_t>& letters) {
+  LanguageFacts language{code, "Language " + code, {}};
+  for (const char32_t c : letters) {
+    language.letters.push_back({c, c >= U'A' && c <= U'Z' ? c + 32 : c});
+  }
+  return language;
+}
 
 std::size_t Power(std::size_t base, int exponent) {
   std::size_t result = 1;
@@ -32,9 +43,10 @@ std::size_t Power(std::size_t base, int exponent) {
 LetterModel MakeLetterModel(const std::string& language, PlainForm plain,
                             std::vector<char32_t> letters, bool back_off, std::mt19937& random) {
   LetterModel model;
-  model.language = language;
+  model.language = Language(language, letters);
   model.plain = plain;
   model.letters = std::move(letters);
+  if (plain == PlainForm::kLettersAndSpace) model.letters.push_back(U' ');
   const std::size_t count = model.letters.size();
   for (std::size_t i = 0; i < count; ++i) model.counts.push_back(random() % 1000);
   model.expected_cost = random() % 100000;
@@ -66,8 +78,9 @@ LetterModel MakeLetterModel(const std::string& language, PlainForm plain,
 LanguageModel MakeLanguageModel(const std::string& language, std::vector<char32_t> characters,
                                 std::uint32_t classes, std::mt19937& random) {
   LanguageModel model;
-  model.language = language;
+  model.language = Language(language, {U'A', U'\u0104'});
   model.characters = std::move(characters);
+  model.characters_needed = random() % 2000;
   model.class_count = classes;
   const std::size_t radix = model.Radix();
   for (std::size_t i = 0; i < radix; ++i) {
@@ -100,10 +113,10 @@ int main(int argc, char** argv) {
   std::mt19937 random(29);
   const std::vector<LetterModel> letter_models = {
       MakeLetterModel("xx", PlainForm::kLetters, {U'A', U'B'}, false, random),
-      MakeLetterModel("en", PlainForm::kLettersAndSpace, {U'E', U'T', U' '}, true, random),
+      MakeLetterModel("en", PlainForm::kLettersAndSpace, {U'E', U'T'}, true, random),
       MakeLetterModel("pl", PlainForm::kLetters, {U'A', U'\u0104', U'\u017B', U'Z'}, true, random),
-      MakeLetterModel("pl", PlainForm::kLettersAndSpace,
-                      {U'A', U'E', U'I', U'\u0141', U'\u00D3', U' '}, true, random),
+      MakeLetterModel("pl", PlainForm::kLettersAndSpace, {U'A', U'E', U'I', U'\u0141', U'\u00D3'},
+                      true, random),
       MakeLetterModel("abcdefghijklmno", PlainForm::kLetters, {U'\U0001F600', U'\u20AC', U'~'},
                       false, random),
   };

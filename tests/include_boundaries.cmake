@@ -57,7 +57,9 @@ find_includes("attack/" ${core_sources})
 
 set(beside_the_attack ${outside})
 list(FILTER beside_the_attack EXCLUDE REGEX "/attack/")
-find_includes("attack/(annealing\\.h|exact_homophones\\.h|free_homophones\\.h|metropolis\\.h|model/exact_log\\.h|training/|run_ledger\\.h|search_threads\\.h|input/symbol_(index|stream)\\.h)"
+# (homofon-cli model build makes models through training/model_builder.h and
+# letter_case.h alone.)
+find_includes("attack/(annealing|exact_homophones|free_homophones|metropolis|model/(exact_log|model_bytes)|training/(language_file|letter_training|model_training|text_folding|training_text)|run_ledger|search_threads|input/symbol_(index|stream))\\.h"
               ${beside_the_attack})
 
 # The system's own headers: only the core's platform layer includes them,

@@ -30,13 +30,22 @@ void AppendUnits(QString& to, TextView text, std::u16string& units) {
 // written the codes, "Dekoduj" reads them at once. Every change of the text,
 // however made, is announced by contentsChange.
 constexpr char kSeparatorFree[] = "homofonSeparatorFree";
+// The text a command put into the area, kept until its next change with its
+// lines parted by LF, as the command wrote it: "Dekoduj" reads the codes
+// that "Koduj" wrote from there, with no copy out of the area. Kept only
+// where the area is separator-free, so each LF is a paragraph's end.
+constexpr char kWrittenText[] = "homofonWrittenText";
 
 void MarkSeparatorFree(QTextDocument& document) {
   if (document.property(kSeparatorFree).toBool()) return;
   document.setProperty(kSeparatorFree, true);
   QObject::connect(
       &document, &QTextDocument::contentsChange, &document,
-      [&document] { document.setProperty(kSeparatorFree, QVariant()); }, Qt::SingleShotConnection);
+      [&document] {
+        document.setProperty(kSeparatorFree, QVariant());
+        document.setProperty(kWrittenText, QVariant());
+      },
+      Qt::SingleShotConnection);
 }
 
 }  // namespace
@@ -44,6 +53,9 @@ void MarkSeparatorFree(QTextDocument& document) {
 MemoLines::MemoLines(QPlainTextEdit& memo) : memo_(memo), written_(own_room_) {}
 
 MemoLines::MemoLines(QPlainTextEdit& memo, QString& room) : memo_(memo), written_(room) {
+  // The room may be what the area keeps of its last command: let it go
+  // first, so that emptying the room keeps its memory rather than copying.
+  memo_.document()->setProperty(kWrittenText, QVariant());
   written_.resize(0);
 }
 
@@ -99,6 +111,57 @@ std::size_t MemoLines::Count() const {
                                                       (split_pieces_.back().length < 0 &&
                                                        split_pieces_.back().block.length() <= 1);
   return last_empty ? piece_count_ - 1 : piece_count_;
+}
+
+bool MemoLines::ReadWhole() const {
+  if (whole_tried_) return !whole_starts_.empty();
+  whole_tried_ = true;
+  const QTextDocument& document = *memo_.document();
+  if (!split_pieces_.empty() || !document.property(kSeparatorFree).toBool()) return false;
+  // What the last command wrote, if the area has not changed since, with
+  // its lines parted by LF; else the document's own characters, each
+  // paragraph ended by U+2029 but the last. Either way no character of a
+  // line is altered.
+  const QVariant written = document.property(kWrittenText);
+  const bool kept = written.isValid();
+  QString whole = kept ? written.toString() : document.toRawText();
+  const char16_t end_of_line = kept ? u'\n' : char16_t{QChar::ParagraphSeparator};
+  std::vector<qsizetype> starts;
+  starts.reserve(piece_count_ + 1);
+  starts.push_back(0);
+  const QStringView view(whole);
+  for (qsizetype at = view.indexOf(QChar(end_of_line)); at >= 0;
+       at = view.indexOf(QChar(end_of_line), at + 1)) {
+    starts.push_back(at + 1);
+  }
+  starts.push_back(whole.size() + 1);
+  if (starts.size() != piece_count_ + 1) return false;
+  whole_ = std::move(whole);
+  whole_starts_ = std::move(starts);
+  return true;
+}
+
+TextView MemoLines::LineView(std::size_t index, Text& scratch) const {
+  if (writing_ || (IndexArea(), !ReadWhole())) {
+    scratch = LineAt(index);
+    return scratch;
+  }
+  if (index >= piece_count_) throw std::out_of_range("MemoLines::LineView");
+  const qsizetype start = whole_starts_[index];
+  const QStringView line = QStringView(whole_).sliced(start, whole_starts_[index + 1] - 1 - start);
+  // Nearly every line has no surrogate, and then each unit is a character,
+  // widened in place into memory that the command reuses from line to line.
+  const char16_t* const units = reinterpret_cast<const char16_t*>(line.utf16());
+  const std::size_t size = static_cast<std::size_t>(line.size());
+  char16_t surrogates = 0;
+  for (std::size_t i = 0; i < size; ++i) surrogates |= (units[i] & 0xF800) == 0xD800 ? 1 : 0;
+  if (surrogates != 0) {
+    scratch = ToText(line);
+  } else {
+    scratch.resize(size);
+    for (std::size_t i = 0; i < size; ++i) scratch[i] = units[i];
+  }
+  return scratch;
 }
 
 Text MemoLines::LineAt(std::size_t index) const {
@@ -160,13 +223,21 @@ void MemoLines::Show() {
   if (!writing_) return;
   QTextDocument& document = *memo_.document();
   memo_.setPlainText(written_);
-  if (!written_separator_) MarkSeparatorFree(document);
-  written_.resize(0);  // the area has its own copy
+  if (!written_separator_) {
+    MarkSeparatorFree(document);
+    // Shared with the room, not copied: the room lets it go at its next use.
+    document.setProperty(kWrittenText, written_);
+  } else {
+    written_.resize(0);  // the area has its own copy
+  }
   piece_starts_.assign(1, 0);
   writing_ = false;
   piece_count_ = 0;
   split_pieces_.clear();
   last_block_ = QTextBlock();
+  whole_.clear();
+  whole_starts_.clear();
+  whole_tried_ = false;
 }
 
 }  // namespace homofon

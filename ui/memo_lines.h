@@ -35,6 +35,7 @@ class MemoLines final : public LineList {
 
   std::size_t Count() const override;
   Text LineAt(std::size_t index) const override;
+  TextView LineView(std::size_t index, Text& scratch) const override;
   void Append(TextView line) override;
   void Clear() override;
 
@@ -61,6 +62,11 @@ class MemoLines final : public LineList {
   // first is never read at all.
   void IndexArea() const;
   QTextBlock BlockAt(std::size_t index) const;
+  // The area's text whole, with where each line starts, for an area known
+  // to hold no line separator: one copy of the text rather than one string
+  // for every paragraph. False, and nothing kept, when the text is not laid
+  // out as expected.
+  bool ReadWhole() const;
   // Moves the area's lines into the written text, for a command that appends
   // without emptying first.
   void StartWriting();
@@ -74,6 +80,11 @@ class MemoLines final : public LineList {
   // Where each piece is, when some paragraph holds a line separator; when
   // none does, which is nearly always, piece i is paragraph i.
   mutable std::vector<LineInArea> split_pieces_;
+  // The text of ReadWhole, paragraphs parted by U+2029, and where the
+  // paragraph after each part starts.
+  mutable QString whole_;
+  mutable std::vector<qsizetype> whole_starts_;
+  mutable bool whole_tried_ = false;
   // The paragraph that the last read found, since commands read in order.
   mutable QTextBlock last_block_;
   mutable std::size_t last_block_index_ = 0;

@@ -103,7 +103,7 @@ void TForm1::Button2Click() { RunCommand(decode_, *Memo2, *Memo3); }
 void TForm1::RunCommand(const Command& command, QPlainTextEdit& source, QPlainTextEdit& target) {
   const BusyCursor busy;
   const MemoLines source_lines(source);
-  MemoLines target_lines(target, output_room_);
+  MemoLines target_lines(target, &target == Memo2 ? memo2_room_ : memo3_room_);
   // A character becomes a code of three, so an encode writes about three times
   // what it reads; a decode, a third.
   target_lines.Reserve(3 * source.document()->characterCount());

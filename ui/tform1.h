@@ -73,8 +73,10 @@ class TForm1 final : public QWidget {
   Command decode_;
   std::unique_ptr<CipherState> state_;
   // Where the commands write their output before it goes into an area, kept
-  // from one command to the next (see MemoLines).
-  QString output_room_;
+  // from one command to the next (see MemoLines), one for each area written:
+  // what a room holds is also what "Dekoduj" reads of the codes.
+  QString memo2_room_;
+  QString memo3_room_;
   bool outer_size_fitted_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "attack/model/model_container.h"
 #include "core/error/error.h"
 
 namespace homofon::attack {
@@ -16,17 +17,19 @@ namespace homofon::attack {
 enum class PlainForm { kLetters, kLettersAndSpace };
 
 // A language as the search for free homophones scores it: the cost of a
-// letter after the four before it, over the language's letters alone (A-Z,
-// and for Polish ĄĆĘŁŃÓŚŹŻ as well), or those and the space.
+// letter after the four before it, over the language's letters alone, or
+// those and the space. Kept in a model file (model_container.h) of the kind
+// kLetters or kLettersAndSpace.
 //
 // Costs are -log2 of the letter's probability times kLetterCostScale,
 // rounded and capped at 255: a score is integer arithmetic, the same on
 // every platform.
 struct LetterModel {
-  std::string language;  // "pl", "en"
+  // Its letters with their case pairs, in the order of `letters`.
+  LanguageFacts language;
   PlainForm plain = PlainForm::kLetters;
-  // Upper case, numbered from 0 in this order; the space, when the form has
-  // one, is the last.
+  // The language's letters' capitals, numbered from 0 in this order; the
+  // space, when the form has one, is the last.
   std::vector<char32_t> letters;
   // By letter: how often it occurs in the training text.
   std::vector<std::uint64_t> counts;
@@ -58,17 +61,23 @@ inline constexpr int kLetterOrder = 5;
 // Cost units per bit.
 inline constexpr int kLetterCostScale = 16;
 
-// The number of `c` among the model's letters, case folded (a and A, ą and
-// Ą are one letter); -1 for a character that is none of them.
+// The number of `c` among the model's letters, case folded by the
+// language's own case pairs (a and A, ą and Ą are one letter); -1 for a
+// character that is none of them.
 int LetterIndex(const LetterModel& model, char32_t c);
 
+// The model kind of the plain form, and the form of a letter model's kind.
+ModelKind LetterModelKind(PlainForm plain);
+
+// The model as a file. Its figure: "held-out-cost" (expected_cost); its
+// sections, in this order: "counts" (L u64), "back-off-costs",
+// "back-off-penalties" and "coarse-costs" (L^4 bytes each), "own-entries"
+// (the gaps between the indexes of the entries the back-off does not give,
+// Varint) and "own-costs" (theirs, a byte each). `language.letters` must be
+// `letters` without the space, with their small letters.
 std::string SerializeLetterModel(const LetterModel& model);
 // The model in `bytes`; the error (kSystem) says what is wrong with it, in
-// words that follow "the model is".
+// words that follow the file's name.
 Expected<LetterModel> ParseLetterModel(std::string_view bytes);
-
-// The file name of the letter model of `language` and `plain` beside the
-// programs.
-std::string LetterModelFileName(std::string_view language, PlainForm plain);
 
 }  // namespace homofon::attack

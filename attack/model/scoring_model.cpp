@@ -25,6 +25,7 @@ ScoringModel::ScoringModel(const LanguageModel& model, const Alphabet& alphabet)
     folded_place_[1][s] = cls * k;
     folded_place_[2][s] = cls * k * k;
     folded_place_[3][s] = cls * k * k * k;
+    folded_place_[4][s] = cls * k * k * k * k;
     full_place_[1][s] = static_cast<std::uint32_t>(s) * kSymbolsWithLineEnd;
     full_place_[2][s] = static_cast<std::uint32_t>(s) * kSymbolsWithLineEnd * kSymbolsWithLineEnd;
     if (s < kSymbolRows) frequencies_[s] = model.counts[character[s]];
@@ -38,9 +39,15 @@ ScoringModel::ScoringModel(const LanguageModel& model, const Alphabet& alphabet)
       }
     }
   }
-  expected_bits_ =
-      (kFoldedWeight * model.expected_folded_cost + kFullWeight * model.expected_full_cost) /
-      256.0 / (kCostScale * (kFoldedWeight + kFullWeight));
+  const double full_bits = model.expected_full_cost / 256.0 / kCostScale;
+  if (model.HasFoldedFive()) {
+    five_ = model.folded_five.costs.data();
+    units_per_bit_ = 80;
+    expected_bits_ =
+        (model.folded_five.expected_cost / 256.0 / kLetterCostScale + full_bits) / 2;
+  } else {
+    expected_bits_ = (model.expected_folded_cost / 256.0 / kCostScale + full_bits) / 2;
+  }
 }
 
 }  // namespace homofon::attack

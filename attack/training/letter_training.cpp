@@ -5,13 +5,12 @@
 #include <array>
 
 #include "attack/model/exact_log.h"
+#include "attack/training/letter_case.h"
 #include "attack/training/text_folding.h"
 
 namespace homofon::attack {
 
 namespace {
-
-constexpr std::string_view kPolishLetters = "ĄĆĘŁŃÓŚŹŻ";
 
 // The bare letter of each small letter of Latin Extended-A (U+0100 to
 // U+017F), in code point order: capitals fold to small first. Ligatures keep
@@ -21,8 +20,8 @@ constexpr std::string_view kExtendedABare =
     "ssssssttttttuuuuuuuuuuuuwwyyyzzzzzzs";
 static_assert(kExtendedABare.size() == 0x80);
 
-// The bare letters of a small Latin letter with a mark, from U+00DF on; empty
-// for any other character.
+}  // namespace
+
 std::string_view BareLetters(char32_t lower) {
   // U+00DF to U+00FF: ß, à-å, æ, ç, è-ë, ì-ï, ð, ñ, ò-ö, ÷, ø, ù-ü, ý, þ, ÿ.
   static constexpr std::array<std::string_view, 0x21> kLatin1 = {
@@ -32,6 +31,8 @@ std::string_view BareLetters(char32_t lower) {
   if (lower >= 0x100 && lower <= 0x17F) return kExtendedABare.substr(lower - 0x100, 1);
   return {};
 }
+
+namespace {
 
 std::size_t Power(std::size_t base, int exponent) {
   std::size_t result = 1;
@@ -86,26 +87,42 @@ double BackOffWeight(const std::uint32_t* row, std::size_t radix, const Discount
 
 }  // namespace
 
-std::vector<char32_t> LanguageLetters(std::string_view language, PlainForm plain) {
-  std::vector<char32_t> letters;
-  if (language != "en" && language != "pl") return letters;
-  for (char32_t c = U'A'; c <= U'Z'; ++c) letters.push_back(c);
-  if (language == "pl") {
-    const Expected<Text> polish = DecodeUtf8(kPolishLetters);
-    letters.insert(letters.end(), polish->begin(), polish->end());
-  }
+std::vector<CasePair> LettersWithCase(TextView capitals) {
+  std::vector<CasePair> letters;
+  for (const char32_t c : capitals) letters.push_back({c, SmallLetter(c)});
+  return letters;
+}
+
+std::vector<char32_t> ModelLetters(const LanguageFacts& language, PlainForm plain) {
+  std::vector<char32_t> letters = Capitals(language);
   if (plain == PlainForm::kLettersAndSpace) letters.push_back(U' ');
   return letters;
 }
 
-Text FoldToLetters(TextView text, const std::vector<char32_t>& letters) {
-  // Small letter to the model's capital.
-  const auto capital = [&](char32_t lower) -> char32_t {
-    for (const char32_t c : letters) {
-      if (LowerLatin(c) == lower) return c;
+LetterFolder::LetterFolder(const std::vector<char32_t>& letters, std::vector<Spelling> spellings)
+    : spellings_(std::move(spellings)) {
+  capital_of_.fill(0);
+  for (const char32_t c : letters) {
+    if (c == U' ') continue;
+    const char32_t small = SmallLetter(c);
+    if (small < capital_of_.size()) {
+      capital_of_[small] = c;
+    } else {
+      others_.push_back({c, small});
     }
-    return 0;
-  };
+  }
+  for (Spelling& spelling : spellings_) spelling.small = SmallLetter(spelling.small);
+}
+
+char32_t LetterFolder::CapitalOf(char32_t small) const {
+  if (small < capital_of_.size()) return capital_of_[small];
+  for (const CasePair& pair : others_) {
+    if (pair.small == small) return pair.capital;
+  }
+  return 0;
+}
+
+Text LetterFolder::Fold(TextView text) const {
   Text folded;
   bool space = false;
   const auto put = [&](char32_t c) {
@@ -117,17 +134,27 @@ Text FoldToLetters(TextView text, const std::vector<char32_t>& letters) {
     const TextView typed = TypedForm(original);
     const char32_t c = typed.size() == 1 ? typed[0] : original;
     if (c == U'\'') continue;
-    const char32_t lower = LowerLatin(c);
-    if (const char32_t letter = capital(lower)) {
+    const char32_t small = SmallLetter(c);
+    if (const char32_t letter = CapitalOf(small)) {
       put(letter);
       continue;
     }
-    const std::string_view bare = BareLetters(lower);
     bool any = false;
-    for (const char b : bare) {
-      if (const char32_t letter = capital(static_cast<char32_t>(b))) {
-        put(letter);
-        any = true;
+    const auto spelled = std::find_if(spellings_.begin(), spellings_.end(),
+                                      [&](const Spelling& s) { return s.small == small; });
+    if (spelled != spellings_.end()) {
+      for (const char32_t part : spelled->letters) {
+        if (const char32_t letter = CapitalOf(SmallLetter(part))) {
+          put(letter);
+          any = true;
+        }
+      }
+    } else {
+      for (const char b : BareLetters(small)) {
+        if (const char32_t letter = CapitalOf(static_cast<char32_t>(b))) {
+          put(letter);
+          any = true;
+        }
       }
     }
     if (!any) space = true;
@@ -135,8 +162,14 @@ Text FoldToLetters(TextView text, const std::vector<char32_t>& letters) {
   return folded;
 }
 
-void AppendLetters(TextView folded, const std::vector<char32_t>& letters,
-                   std::vector<std::uint8_t>& sequence) {
+Text FoldToLetters(TextView text, const std::vector<char32_t>& letters) {
+  return LetterFolder(letters).Fold(text);
+}
+
+namespace {
+
+template <class Sequence>
+void Append(TextView folded, const std::vector<char32_t>& letters, Sequence& sequence) {
   const auto space = std::find(letters.begin(), letters.end(), U' ');
   const bool has_space = space != letters.end();
   if (has_space && !sequence.empty() && !folded.empty()) {
@@ -149,31 +182,63 @@ void AppendLetters(TextView folded, const std::vector<char32_t>& letters,
   }
 }
 
-LetterModel TrainLetterModel(const std::string& language, PlainForm plain,
-                             const std::vector<char32_t>& letters,
+}  // namespace
+
+void AppendLetters(TextView folded, const std::vector<char32_t>& letters,
+                   std::vector<std::uint8_t>& sequence) {
+  Append(folded, letters, sequence);
+}
+
+void AppendLetters(TextView folded, const std::vector<char32_t>& letters, LetterCounts& sequence) {
+  Append(folded, letters, sequence);
+}
+
+LetterCounts::LetterCounts(std::size_t radix)
+    : radix_(radix),
+      top_(Power(radix, kLetterOrder - 1)),
+      letters_(radix, 0),
+      five_grams_(Power(radix, kLetterOrder), 0) {}
+
+void LetterCounts::push_back(std::uint8_t letter) {
+  ++letters_[letter];
+  index_ = (index_ % top_) * radix_ + letter;
+  if (++size_ >= kLetterOrder) ++five_grams_[index_];
+}
+
+LetterCounts CountLetters(std::size_t radix, const std::vector<std::uint8_t>& sequence) {
+  LetterCounts counts(radix);
+  for (const std::uint8_t letter : sequence) counts.push_back(letter);
+  return counts;
+}
+
+LetterModel TrainLetterModel(const LanguageFacts& language, PlainForm plain,
                              const std::vector<std::uint8_t>& training,
+                             const std::vector<std::uint8_t>& held_out) {
+  return TrainLetterModel(language, plain,
+                          CountLetters(ModelLetters(language, plain).size(), training), held_out);
+}
+
+LetterModel TrainLetterModel(const LanguageFacts& language, PlainForm plain,
+                             const LetterCounts& letter_counts,
                              const std::vector<std::uint8_t>& held_out) {
   LetterModel model;
   model.language = language;
   model.plain = plain;
-  model.letters = letters;
-  const std::size_t radix = letters.size();
-  model.counts.assign(radix, 0);
-  for (const std::uint8_t c : training) ++model.counts[c];
+  model.letters = ModelLetters(language, plain);
+  const std::size_t radix = model.letters.size();
+  model.counts = letter_counts.Letters();
 
   // counts[k]: how often each k-gram ends a position, its first letter most
   // significant; the orders below 5 summed from the 5-grams.
-  std::vector<std::vector<std::uint32_t>> counts(kLetterOrder + 1);
-  counts[kLetterOrder].assign(Power(radix, kLetterOrder), 0);
+  std::vector<std::vector<std::uint32_t>> lower_counts(kLetterOrder);
   const std::size_t top = Power(radix, kLetterOrder - 1);
-  std::size_t index = 0;
-  for (std::size_t i = 0; i < training.size(); ++i) {
-    index = (index % top) * radix + training[i];
-    if (i + 1 >= kLetterOrder) ++counts[kLetterOrder][index];
-  }
+  const auto counts = [&](int k) -> const std::vector<std::uint32_t>& {
+    return k == kLetterOrder ? letter_counts.FiveGrams() : lower_counts[k];
+  };
   for (int k = kLetterOrder - 1; k >= 1; --k) {
-    counts[k].assign(Power(radix, k), 0);
-    for (std::size_t i = 0; i < counts[k + 1].size(); ++i) counts[k][i / radix] += counts[k + 1][i];
+    lower_counts[k].assign(Power(radix, k), 0);
+    const std::vector<std::uint32_t>& above = counts(k + 1);
+    for (std::size_t i = 0; i < above.size(); ++i) lower_counts[k][i / radix] += above[i];
   }
   // Below the top order, Kneser-Ney counts how many letters an n-gram
   // followed rather than how often it occurred.
@@ -181,8 +246,8 @@ LetterModel TrainLetterModel(const std::string& language, PlainForm plain,
   for (int k = 1; k < kLetterOrder; ++k) {
     followed[k].assign(Power(radix, k), 0);
     const std::size_t size = followed[k].size();
-    for (std::size_t i = 0; i < counts[k + 1].size(); ++i)
-      followed[k][i % size] += counts[k + 1][i] > 0;
+    const std::vector<std::uint32_t>& above = counts(k + 1);
+    for (std::size_t i = 0; i < above.size(); ++i) followed[k][i % size] += above[i] > 0;
   }
 
   std::vector<double> lower(radix);
@@ -218,7 +283,7 @@ LetterModel TrainLetterModel(const std::string& language, PlainForm plain,
 
   model.back_off_costs.resize(lower.size());
   for (std::size_t i = 0; i < lower.size(); ++i) model.back_off_costs[i] = Cost(lower[i]);
-  const std::vector<std::uint32_t>& n = counts[kLetterOrder];
+  const std::vector<std::uint32_t>& n = counts(kLetterOrder);
   const Discounts discounts = DiscountsOf(n);
   model.back_off_penalties.assign(top, 0);
   model.costs.resize(top * radix);
@@ -243,7 +308,7 @@ LetterModel TrainLetterModel(const std::string& language, PlainForm plain,
   // The coarse table: a letter after the three before it as the top order
   // reckons it, from how often 4-grams occur, over the order below.
   {
-    const std::vector<std::uint32_t>& n4 = counts[kLetterOrder - 1];
+    const std::vector<std::uint32_t>& n4 = counts(kLetterOrder - 1);
     const Discounts d4 = DiscountsOf(n4);
     const std::size_t contexts = top / radix;
     model.coarse_costs.resize(top);

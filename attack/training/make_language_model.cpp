@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: a language model from plain text files.
 //   make_language_model LANGUAGE KEYFILE MODEL HELD_OUT FILE...
-// The model's characters are the alphabet of the key text KEYFILE. The files
+// LANGUAGE is the build's description of the language (language_file.h):
+// what the model says of it, and about how many characters the attack needs
+// to read it (bench/attack_strength measures it). The model's characters are
+// the alphabet of the key text KEYFILE. The files
 // are read in the order given, as collections of passages separated by lines
 // of a single "%"; every tenth passage is held out: the model is not trained
 // on it, it tells what real text scores, and it is written to HELD_OUT (the
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "attack/model/language_model.h"
+#include "attack/training/language_file.h"
 #include "attack/training/model_training.h"
 #include "core/key/key.h"
 #include "core/key/key_text.h"
@@ -48,14 +52,28 @@ int main(int argc, char** argv) {
                  "[--all-trained-on FILE...]\n";
     return 2;
   }
+  std::string language_bytes;
+  if (!ReadFile(argv[1], language_bytes)) {
+    std::cerr << argv[1] << ": cannot be read\n";
+    return 1;
+  }
+  const homofon::Expected<homofon::attack::LanguageDescription> language =
+      homofon::attack::ParseLanguageFile(language_bytes);
+  if (!language) {
+    std::cerr << argv[1] << ": " << language.error().message << "\n";
+    return 2;
+  }
+  const char* const key_file = argv[2];
+  const char* const model_file = argv[3];
+  const char* const held_out_file = argv[4];
   std::string key_bytes;
-  if (!ReadFile(argv[2], key_bytes)) {
-    std::cerr << argv[2] << ": cannot be read\n";
+  if (!ReadFile(key_file, key_bytes)) {
+    std::cerr << key_file << ": cannot be read\n";
     return 1;
   }
   const homofon::Expected<homofon::Key> key = homofon::ParseKeyText(key_bytes);
   if (!key) {
-    std::cerr << argv[2] << ":" << *key.error().where << ": " << key.error().message << "\n";
+    std::cerr << key_file << ":" << *key.error().where << ": " << key.error().message << "\n";
     return 1;
   }
   std::vector<char32_t> characters;
@@ -100,14 +118,16 @@ int main(int argc, char** argv) {
     ++passage;
   }
 
-  const homofon::attack::LanguageModel model =
-      homofon::attack::TrainModel(argv[1], characters, training, held_out);
-  if (!WriteFile(argv[3], homofon::attack::SerializeModel(model)) ||
-      !WriteFile(argv[4], held_out_text)) {
-    std::cerr << "make_language_model: cannot write " << argv[3] << " or " << argv[4] << "\n";
+  homofon::attack::LanguageModel model =
+      homofon::attack::TrainModel(language->facts, characters, training, held_out);
+  model.characters_needed = language->characters_needed;
+  if (!WriteFile(model_file, homofon::attack::SerializeModel(model)) ||
+      !WriteFile(held_out_file, held_out_text)) {
+    std::cerr << "make_language_model: cannot write " << model_file << " or " << held_out_file
+              << "\n";
     return 1;
   }
-  std::cout << "language model " << argv[1] << ": " << model.training_characters
+  std::cout << "language model " << language->facts.code << ": " << model.training_characters
             << " characters trained on, " << held_out_text.size() << " bytes held out, "
             << model.class_count << " folded classes\n";
   return 0;

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: the letter models of a language from the text of packages.
 //   make_letter_model LANGUAGE LETTERS_MODEL SPACE_MODEL HELD_OUT SOURCES [PROSE EVERY]
+// LANGUAGE is the build's description of the language (language_file.h).
 // SOURCES lists the text, a file a line: "SOURCE KIND PATH", SOURCE the
 // package it comes from, KIND how its text is laid out (see
 // TrainingTextKindNamed); a line "SOURCE weight N" counts the source's
 // training passages N times. Each source's passages are folded to letters;
 // repeats of a passage within a source are dropped (manuals repeat their
-// notes page after page), as are English passages in Polish manuals; of
+// notes page after page), as are English ones where the language says so; of
 // the rest, every tenth of each source is held out: the models are not
 // trained on it, it tells what real text costs, and it is written to
 // HELD_OUT, a passage a line, for tests and benchmarks. PROSE, when given,
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "attack/model/letter_model.h"
+#include "attack/training/language_file.h"
 #include "attack/training/letter_training.h"
 #include "attack/training/training_text.h"
 #include "core/text/text.h"
@@ -80,23 +82,34 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::size_t prose_passages = 0;
-  const std::string language = argv[1];
-  const std::vector<char32_t> letters =
-      homofon::attack::LanguageLetters(language, PlainForm::kLetters);
-  const std::vector<char32_t> with_space =
-      homofon::attack::LanguageLetters(language, PlainForm::kLettersAndSpace);
-  if (letters.empty()) {
-    std::cerr << "make_letter_model: no letters for the language " << language << "\n";
+  std::string language_bytes;
+  if (!ReadFile(argv[1], language_bytes)) {
+    std::cerr << argv[1] << ": cannot be read\n";
+    return 1;
+  }
+  const homofon::Expected<homofon::attack::LanguageDescription> description =
+      homofon::attack::ParseLanguageFile(language_bytes);
+  if (!description) {
+    std::cerr << argv[1] << ": " << description.error().message << "\n";
     return 2;
   }
+  const homofon::attack::LanguageFacts& language = description->facts;
+  const std::vector<char32_t> letters =
+      homofon::attack::ModelLetters(language, PlainForm::kLetters);
+  const std::vector<char32_t> with_space =
+      homofon::attack::ModelLetters(language, PlainForm::kLettersAndSpace);
   std::string list;
   if (!ReadFile(argv[5], list)) {
     std::cerr << argv[5] << ": cannot be read\n";
     return 1;
   }
 
+  // The packages' text is a few tens of millions of letters at most: held as
+  // sequences, a byte a letter, it takes less than the counts of its 5-grams
+  // would for the two models at once.
   std::vector<std::uint8_t> training;
   std::vector<std::uint8_t> training_spaced;
+  const homofon::attack::LetterFolder folder(letters, description->spellings);
   std::vector<std::uint8_t> held_out;
   std::vector<std::uint8_t> held_out_spaced;
   std::string held_out_text;
@@ -148,11 +161,11 @@ int main(int argc, char** argv) {
     }
     Source& source = sources[name];
     for (const Text& passage : homofon::attack::TrainingPassages(text, kind)) {
-      if (language == "pl" && homofon::attack::LooksEnglish(passage)) {
+      if (description->leave_out_english && homofon::attack::LooksEnglish(passage, letters, description->english_share)) {
         ++source.english;
         continue;
       }
-      Text folded = homofon::attack::FoldToLetters(passage, letters);
+      Text folded = folder.Fold(passage);
       if (folded.empty()) continue;
       if (!source.seen.insert(folded).second) {
         ++source.repeats;
@@ -183,7 +196,7 @@ int main(int argc, char** argv) {
   for (auto& [name, source] : sources) std::unordered_set<Text>().swap(source.seen);
 
   const homofon::attack::LetterModel model =
-      homofon::attack::TrainLetterModel(language, PlainForm::kLetters, letters, training, held_out);
+      homofon::attack::TrainLetterModel(language, PlainForm::kLetters, training, held_out);
   if (!WriteFile(argv[2], homofon::attack::SerializeLetterModel(model))) {
     std::cerr << "make_letter_model: cannot write " << argv[2] << "\n";
     return 1;
@@ -196,17 +209,17 @@ int main(int argc, char** argv) {
               << Bits(homofon::attack::MeanLetterCost(model, source.held_out))
               << " bits a letter\n";
   }
-  std::cout << "letter model " << language << ": " << training.size() << " letters, held out "
+  std::cout << "letter model " << language.code << ": " << training.size() << " letters, held out "
             << held_out.size() << ", " << Bits(model.expected_cost) << " bits a letter\n";
 
   const homofon::attack::LetterModel spaced = homofon::attack::TrainLetterModel(
-      language, PlainForm::kLettersAndSpace, with_space, training_spaced, held_out_spaced);
+      language, PlainForm::kLettersAndSpace, training_spaced, held_out_spaced);
   if (!WriteFile(argv[3], homofon::attack::SerializeLetterModel(spaced)) ||
       !WriteFile(argv[4], held_out_text) || (argc == 8 && !WriteFile(argv[6], prose))) {
     std::cerr << "make_letter_model: cannot write " << argv[3] << " or " << argv[4] << "\n";
     return 1;
   }
-  std::cout << "letter model " << language << " with the space: " << training_spaced.size()
+  std::cout << "letter model " << language.code << " with the space: " << training_spaced.size()
             << " letters and spaces, " << Bits(spaced.expected_cost) << " bits a letter\n";
   return 0;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "attack/training/model_training.h"
 
+#include "attack/training/letter_training.h"
+
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -120,7 +122,7 @@ std::size_t ModelCharacters::AppendLine(TextView line, std::vector<std::uint8_t>
   return kept.size();
 }
 
-LanguageModel TrainModel(const std::string& language, const std::vector<char32_t>& characters,
+LanguageModel TrainModel(const LanguageFacts& language, const std::vector<char32_t>& characters,
                          const std::vector<std::uint8_t>& training,
                          const std::vector<std::uint8_t>& held_out) {
   LanguageModel model;
@@ -161,6 +163,20 @@ LanguageModel TrainModel(const std::string& language, const std::vector<char32_t
   model.expected_folded_cost =
       MeanCost(folded(held_out), held_out, model.folded_costs, model.class_count, kFoldedOrder);
   model.expected_full_cost = MeanCost(held_out, held_out, model.full_costs, radix, kFullOrder);
+
+  // Five classes, where they are few enough for the dense table the search
+  // reads (40 classes: 100 MB; the default key's alphabet gives as many): a
+  // letter model whose letters are the classes, numbered from a private
+  // range of Unicode, as they are no language's letters.
+  if (model.class_count <= kMaxLanguageLetters) {
+    LanguageFacts classes = language;
+    classes.letters.clear();
+    for (std::uint32_t c = 0; c < model.class_count; ++c) {
+      classes.letters.push_back({U'\uE000' + c, U'\uE000' + c});
+    }
+    model.folded_five = TrainLetterModel(classes, PlainForm::kLetters, folded(training),
+                                         folded(held_out));
+  }
   return model;
 }
 

@@ -36,7 +36,7 @@ class ModelCharacters {
 // The model of `language` from training sequences (model characters and line
 // ends, three line ends first). `held_out` is scored to tell what real text
 // that the model has not seen costs.
-LanguageModel TrainModel(const std::string& language, const std::vector<char32_t>& characters,
+LanguageModel TrainModel(const LanguageFacts& language, const std::vector<char32_t>& characters,
                          const std::vector<std::uint8_t>& training,
                          const std::vector<std::uint8_t>& held_out);
 

@@ -263,23 +263,27 @@ std::vector<Text> TrainingPassages(TextView text, TrainingTextKind kind) {
   return {};
 }
 
-bool LooksEnglish(TextView passage) {
+bool LooksEnglish(TextView passage, const std::vector<char32_t>& letters, int percent) {
+  std::vector<char32_t> own;
+  for (const char32_t c : letters) {
+    if (c > U'Z') own.push_back(LowerLatin(c));
+  }
   static constexpr std::array<std::string_view, 33> kEnglish = {
       "the",   "and",  "of", "is",  "are",  "be",  "this", "that",   "with",     "for",   "from",
       "you",   "your", "it", "an",  "or",   "can", "will", "not",    "if",       "which", "when",
       "these", "by",   "at", "has", "have", "was", "were", "select", "selected", "click", "there"};
-  bool english = false;
+  std::size_t english = 0;
+  std::size_t words = 0;
   std::string word;
   const auto end_word = [&] {
-    if (std::find(kEnglish.begin(), kEnglish.end(), word) != kEnglish.end()) english = true;
+    if (word.empty()) return;
+    ++words;
+    if (std::find(kEnglish.begin(), kEnglish.end(), word) != kEnglish.end()) ++english;
     word.clear();
   };
   for (const char32_t c : passage) {
     const char32_t lower = LowerLatin(c);
-    if (lower == U'ą' || lower == U'ć' || lower == U'ę' || lower == U'ł' || lower == U'ń' ||
-        lower == U'ó' || lower == U'ś' || lower == U'ź' || lower == U'ż') {
-      return false;
-    }
+    if (std::find(own.begin(), own.end(), lower) != own.end()) return false;
     if (lower >= U'a' && lower <= U'z') {
       word.push_back(static_cast<char>(lower));
     } else {
@@ -287,7 +291,7 @@ bool LooksEnglish(TextView passage) {
     }
   }
   end_word();
-  return english;
+  return english > 0 && english * 100 >= words * static_cast<std::size_t>(percent);
 }
 
 Text DecodeLenient(std::string_view bytes) {

@@ -28,10 +28,12 @@ bool TrainingTextKindNamed(std::string_view name, TrainingTextKind& kind);
 // A passage may still hold marks and digits: folding to letters drops them.
 std::vector<Text> TrainingPassages(TextView text, TrainingTextKind kind);
 
-// Whether a passage that should be Polish is an English one left untranslated
-// in a translated manual: no Polish letter and at least one common English
-// word.
-bool LooksEnglish(TextView passage);
+// Whether a passage that should be in a language of `letters` (capitals) is
+// an English one left untranslated in a translated manual: none of the
+// language's letters beyond A-Z, and common English words, one at least and
+// `percent` of its words or more (a language written in A-Z alone has words
+// of its own that English has too).
+bool LooksEnglish(TextView passage, const std::vector<char32_t>& letters, int percent = 0);
 
 // UTF-8 read as far as it goes: each invalid byte is U+FFFD, which folds to
 // a break between words.

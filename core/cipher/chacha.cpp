@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/cipher/chacha.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 
@@ -73,6 +74,18 @@ void ChaChaStream<kRounds>::Blocks(const Key& key, std::uint64_t counter, std::u
   for (int word = 0; word < 16; ++word) {
     const Lanes sum = x[word] + input[word];
     for (std::size_t lane = 0; lane < kBlocksPerBatch; ++lane) out[lane * 16 + word] = sum[lane];
+  }
+}
+
+template <int kRounds>
+void ChaChaStream<kRounds>::NextWords(std::uint32_t* out, std::size_t count) {
+  while (count > 0) {
+    if (next_ == words_.size()) Refill();
+    const std::size_t taken = std::min(count, words_.size() - next_);
+    std::memcpy(out, words_.data() + next_, taken * sizeof(std::uint32_t));
+    out += taken;
+    next_ += taken;
+    count -= taken;
   }
 }
 

@@ -29,6 +29,9 @@ class ChaChaStream {
     if (next_ == words_.size()) Refill();
     return words_[next_++];
   }
+  // The next `count` words into `out`, as `count` calls of NextWord would
+  // give them.
+  void NextWords(std::uint32_t* out, std::size_t count);
   // The next two words, the first the low half.
   std::uint64_t Next() {
     const std::uint64_t low = NextWord();

@@ -46,7 +46,9 @@ class Decoder {
   // characters at `at`, or false for a group the loop must leave to its
   // caller. Characters of a line list, any that a group can equal:
   struct CharacterInput {
+    static constexpr bool kBytes = false;
     const char32_t* characters;
+    char32_t Unit(std::size_t at) const { return characters[at]; }
     bool Group(std::size_t at, char32_t& first, char32_t& second, char32_t& third) const {
       first = characters[at];
       second = characters[at + 1];
@@ -56,7 +58,9 @@ class Decoder {
   };
   // Bytes of ASCII other than a line break, each one character as it stands.
   struct AsciiInput {
+    static constexpr bool kBytes = true;
     const unsigned char* bytes;
+    char32_t Unit(std::size_t at) const { return bytes[at]; }
     bool Group(std::size_t at, char32_t& first, char32_t& second, char32_t& third) const {
       first = bytes[at];
       second = bytes[at + 1];
@@ -101,6 +105,37 @@ class Decoder {
     std::size_t longest = 0;
   };
 
+  // A key whose codes of three characters are over a few ASCII characters
+  // (the usual key's ten digits) decodes through a direct table: each
+  // character to its place among those few (one more for any other), and a
+  // group to its entry by the three places, with no probe and no compare.
+  // A group's entry has its symbols, when they fit, ready for one store.
+  static constexpr std::size_t kMostDirectCharacters = 15;
+  enum class GroupKind : std::uint8_t { kNoCode, kShort, kLong };
+  template <class Unit>
+  struct DirectGroup {
+    std::array<Unit, 16 / sizeof(Unit) - (sizeof(Unit) == 1 ? 8 : 1)> units{};
+    std::uint8_t size = 0;
+    GroupKind kind = GroupKind::kNoCode;
+    std::uint16_t entry = 0;
+  };
+  // A character that no direct place has: a line break or one beyond
+  // ASCII, whose group the direct table cannot hold. Three of them add up
+  // to no more than 16 bits, and one is past every group's place.
+  static constexpr std::uint16_t kNoPlace = 0x1000;
+
+  template <class Unit>
+  const std::vector<DirectGroup<Unit>>& Direct() const {
+    if constexpr (sizeof(Unit) == 1) {
+      return utf8_direct_;
+    } else {
+      return text_direct_;
+    }
+  }
+  void MakeDirectTable(const CodeTable& code_table);
+  template <class Unit>
+  void AddDirect(std::size_t at, std::size_t entry, std::vector<DirectGroup<Unit>>& table) const;
+
   template <class Unit>
   const SymbolTable<Unit>& Table() const {
     if constexpr (sizeof(Unit) == 1) {
@@ -116,6 +151,12 @@ class Decoder {
   const CodeIndex index_;
   SymbolTable<char32_t> text_symbols_;
   SymbolTable<char> utf8_symbols_;
+  // Empty unless the key's codes suit a direct table. By character below
+  // 0x100 and by its place in the group: its direct place times the weight
+  // of that place in the group, or kNoPlace.
+  std::array<std::array<std::uint16_t, 0x100>, 3> direct_places_{};
+  std::vector<DirectGroup<char32_t>> text_direct_;
+  std::vector<DirectGroup<char>> utf8_direct_;
 };
 
 template <class Unit>
@@ -138,11 +179,68 @@ inline std::size_t Decoder::WriteSymbols(std::size_t entry, Unit* out) const {
 template <class Unit, class Input, class Output>
 std::size_t Decoder::FastGroups(const Input& input, std::size_t begin, std::size_t end,
                                 Output& output) const {
-  // The table in local variables: the compiler must assume that a store into
+  // The tables in local variables: the compiler must assume that a store into
   // the output may change anything reached through a member, but not these.
   const std::size_t longest = LongestOutput<Unit>();
   const Symbols<Unit>* const by_entry = Table<Unit>().by_entry.data();
   std::size_t i = begin;
+  if (const std::vector<DirectGroup<Unit>>& direct_table = Direct<Unit>(); !direct_table.empty()) {
+    const DirectGroup<Unit>* const direct = direct_table.data();
+    const std::size_t direct_size = direct_table.size();
+    const std::uint16_t* const first_places = direct_places_[0].data();
+    const std::uint16_t* const second_places = direct_places_[1].data();
+    const std::uint16_t* const third_places = direct_places_[2].data();
+    const auto place = [](const std::uint16_t* places, char32_t c) -> std::size_t {
+      if constexpr (Input::kBytes) {
+        return places[c];  // a byte: every one has its entry
+      } else {
+        return c < 0x100 ? places[c] : kNoPlace;
+      }
+    };
+    // The room for a batch of groups is asked for once, so that the loop
+    // keeps where it writes in a register.
+    constexpr std::size_t kBatchGroups = 2048;
+    while (end - i >= 3) {
+      const std::size_t batch = std::min((end - i) / 3, kBatchGroups);
+      Unit* const out = output.Reserve(batch * longest);
+      Unit* to = out;
+      const std::size_t batch_end = i + 3 * batch;
+      bool stop = false;
+      bool unmatched = false;
+      for (; i < batch_end; i += 3) {
+        const std::size_t at = place(first_places, input.Unit(i)) +
+                               place(second_places, input.Unit(i + 1)) +
+                               place(third_places, input.Unit(i + 2));
+        if (at < direct_size) {
+          const DirectGroup<Unit>& group = direct[at];
+          if (group.kind == GroupKind::kShort) {
+            std::memcpy(to, group.units.data(), sizeof group.units);
+            to += group.size;
+            continue;
+          }
+          if (group.kind == GroupKind::kLong) {
+            to += WriteSymbols(group.entry, to);
+            continue;
+          }
+        } else if constexpr (Input::kBytes) {
+          // A line break or a byte beyond ASCII: its caller's to read.
+          stop = true;
+          break;
+        }
+        unmatched = true;
+        break;
+      }
+      // What is written is handed over before a group that equals no code
+      // is told, since the output may then be dropped or stopped.
+      output.Advance(static_cast<std::size_t>(to - out));
+      if (stop) return i;
+      if (unmatched) {
+        i += 3;
+        if (!output.Unmatched(i - 3)) return i;
+      }
+    }
+    return i;
+  }
   while (end - i >= 3) {
     char32_t first;
     char32_t second;

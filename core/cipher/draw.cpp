@@ -16,8 +16,8 @@ constexpr std::uint64_t ThreeToThe(int n) { return n == 0 ? 1 : 3 * ThreeToThe(n
 // or above 3^20 are drawn again, so every digit is uniform. Four in five
 // are taken, where forty digits from 64 bits would take two in three: the
 // key stream is the dearest part of a draw.
-constexpr std::uint64_t kHalfSpan = ThreeToThe(20);
-static_assert(kHalfSpan <= UINT32_MAX);
+constexpr std::uint64_t kWordSpan = ThreeToThe(20);
+static_assert(kWordSpan <= UINT32_MAX);
 
 }  // namespace
 
@@ -30,6 +30,8 @@ Draw Draw::Repeatable(std::uint64_t seed) {
   draw.seeded_ = true;
   return draw;
 }
+
+Draw::~Draw() { platform::EraseBytes(std::span(digits_.data(), digits_.size())); }
 
 void Draw::SeedFromSystem() {
   DrawStream::Key key;
@@ -60,29 +62,42 @@ constexpr std::array<std::array<std::uint8_t, 8>, kChunkSpan> MakeChunkDigits() 
 
 constexpr auto kChunkDigits = MakeChunkDigits();
 
-// Writes the twenty base-3 digits of `half` (below 3^20) at `to`, least
+constexpr std::uint32_t kHalfWordSpan = 59049;  // 3^10
+
+// Writes the twenty base-3 digits of `word` (below 3^20) at `to`, least
 // significant first, five at a time. Each store also writes three padding
 // zeros past its five digits, which the next store or the caller's spare
-// room takes.
-void WriteHalfDigits(std::uint32_t half, std::uint8_t* to) {
-  for (std::size_t chunk = 0; chunk < 4; ++chunk) {
-    std::memcpy(to + chunk * kDigitsPerChunk, kChunkDigits[half % kChunkSpan].data(), 8);
-    half /= kChunkSpan;
-  }
+// room takes. The word is split in halves of ten digits first, so that the
+// four chunks come from two divisions each rather than a chain of four.
+void WriteWordDigits(std::uint32_t word, std::uint8_t* to) {
+  const std::uint32_t high = word / kHalfWordSpan;
+  const std::uint32_t low = word - high * kHalfWordSpan;
+  std::memcpy(to, kChunkDigits[low % kChunkSpan].data(), 8);
+  std::memcpy(to + kDigitsPerChunk, kChunkDigits[low / kChunkSpan].data(), 8);
+  std::memcpy(to + 2 * kDigitsPerChunk, kChunkDigits[high % kChunkSpan].data(), 8);
+  std::memcpy(to + 3 * kDigitsPerChunk, kChunkDigits[high / kChunkSpan].data(), 8);
 }
 
 }  // namespace
 
 void Draw::RefillDigits() {
-  // Two halves of twenty digits each, five digits to a table lookup: a
-  // division for every digit would cost more than the encoder's own work.
+  // The key stream's words in order, each below 3^20 taken and every other
+  // one passed over: the digits that one word at a time gave, without a
+  // call and a check for every word. No word past the last one taken is
+  // read, so what follows in the stream stays where it was.
   DrawStream& stream = Stream();
-  for (const std::size_t at : {std::size_t{0}, kDigitsPerValue / 2}) {
-    std::uint32_t half;
-    do {
-      half = stream.NextWord();
-    } while (half >= kHalfSpan);
-    WriteHalfDigits(half, digits_.data() + at);
+  std::array<std::uint32_t, kDigitsPerRefill / kDigitsPerWord> words;
+  std::size_t taken = 0;
+  while (taken < words.size()) {
+    const std::size_t wanted = words.size() - taken;
+    stream.NextWords(words.data() + taken, wanted);
+    for (std::size_t i = taken, end = taken + wanted; i < end; ++i) {
+      words[taken] = words[i];
+      taken += words[i] < kWordSpan;
+    }
+  }
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    WriteWordDigits(words[i], digits_.data() + i * kDigitsPerWord);
   }
   next_digit_ = 0;
 }

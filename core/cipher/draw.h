@@ -19,6 +19,10 @@ namespace homofon {
 class Draw {
  public:
   Draw() = default;
+  // The digits not yet drawn are as secret as the key stream they came from.
+  ~Draw();
+  Draw(const Draw&) = default;
+  Draw& operator=(const Draw&) = default;
 
   // A generator that gives the same draws every time for the same `seed`:
   // for tests and benchmarks that compare encodes. The programs never make
@@ -26,19 +30,23 @@ class Draw {
   static Draw Repeatable(std::uint64_t seed);
 
   // A whole number from 0 to bound - 1 (bound > 0), each with equal chance.
+  // Draws below three come from digits made ahead (see kDigitsPerRefill);
+  // any other bound takes the key stream's next words, after those digits.
   std::uint32_t Below(std::uint32_t bound) {
     if (bound != 3) return BelowOther(bound);
-    if (next_digit_ == kDigitsPerValue) RefillDigits();
+    if (next_digit_ == kDigitsPerRefill) RefillDigits();
     return digits_[next_digit_++];
   }
 
   class ThreeRun;
 
  private:
-  // Draws below three, the encoder's only kind, are the base-3 digits of two
-  // 32-bit values, forty at a time: a division for every draw would cost
-  // more than everything else the encoder does for a character.
-  static constexpr std::size_t kDigitsPerValue = 40;
+  // Draws below three, the encoder's only kind, are the base-3 digits of
+  // 32-bit words of the key stream, twenty to a word, made a few thousand at
+  // a time: a division for every draw, or a refill for every forty, would
+  // cost more than everything else the encoder does for a character.
+  static constexpr std::size_t kDigitsPerWord = 20;
+  static constexpr std::size_t kDigitsPerRefill = 200 * kDigitsPerWord;
 
   DrawStream& Stream() {
     if (!seeded_) SeedFromSystem();
@@ -53,8 +61,8 @@ class Draw {
   // Spare room at the end: the refill writes three padding zeros past the
   // last digit, and the first of them is read (and not taken) when the digits
   // are used up and nothing is taken.
-  std::array<std::uint8_t, kDigitsPerValue + 3> digits_{};
-  std::size_t next_digit_ = kDigitsPerValue;
+  std::array<std::uint8_t, kDigitsPerRefill + 8> digits_{};
+  std::size_t next_digit_ = kDigitsPerRefill;
 };
 
 // Draws below three in a tight loop, such as the encoder's inner one. The run
@@ -74,7 +82,7 @@ class Draw::ThreeRun {
   // returned and the sequence does not move. It lets the encoder's inner loop
   // run without a branch on whether a character matched.
   std::uint32_t BelowThreeIf(bool take) {
-    if (place_ == kDigitsPerValue && take) {
+    if (place_ == kDigitsPerRefill && take) {
       draw_.RefillDigits();
       place_ = 0;
     }
@@ -83,7 +91,13 @@ class Draw::ThreeRun {
 
   // How many draws are left before a new value must be drawn: that many may
   // be taken through BelowThreeIfInBlock.
-  std::size_t LeftInBlock() const { return kDigitsPerValue - place_; }
+  std::size_t LeftInBlock() const { return kDigitsPerRefill - place_; }
+
+  // The next `count` draws, for a loop that counted on LeftInBlock and takes
+  // them all: they are InBlock()[0] to InBlock()[count - 1], and Take(count)
+  // moves past them.
+  const std::uint8_t* InBlock() const { return digits_ + place_; }
+  void Take(std::size_t count) { place_ += count; }
 
   // BelowThreeIf for a loop that counted on LeftInBlock: no check for the
   // end of the block, and so no call that the loop's registers must survive.

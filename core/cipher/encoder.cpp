@@ -2,6 +2,7 @@
 #include "core/cipher/encoder.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "internal/line_buffer.h"
 
@@ -57,9 +58,29 @@ Encoder::Encoder(const Alphabet& alphabet, const CodeTable& code_table, Draw& dr
       utf8_code[3] = static_cast<char>(utf8.size());
     }
   }
+  // Room for the word loop's reads at kUnusualByte, which it never keeps.
+  static_assert(kCodeColumns * (kSymbolRows + 1) <= kUnusualByte);
+  fast_utf8_codes_.resize(kUnusualByte + kCodeColumns);
   // The breaks end a line, which its caller sees to.
   for (const char32_t c : {U'\n', U'\r', kLineSeparator, U'\u2029', U'\uFDD0', U'\uFDD1'}) {
     fast_slots_[c] = kGeneralPath;
+  }
+  // The word loop reads the first byte of a word in its lowest bits.
+  ascii_words_ = std::endian::native == std::endian::little;
+  for (char32_t c = 0; c < ascii_steps_.size(); ++c) {
+    const std::uint8_t slot = fast_slots_[c];
+    if (c == U'\n' || c == U'\r') continue;
+    if (slot == kGeneralPath) ascii_words_ = false;
+    AsciiStep& step = ascii_steps_[c];
+    usual_first_code_[c] = kUnusualByte;
+    if (slot == 0 || slot == kGeneralPath) continue;
+    step.first_code = static_cast<std::uint16_t>(kCodeColumns * slot);
+    step.draws = 1;
+    bool three_bytes = true;
+    for (int column = 0; column < kCodeColumns; ++column) {
+      if (fast_utf8_codes_[step.first_code + column][3] != 3) three_bytes = false;
+    }
+    if (three_bytes) usual_first_code_[c] = step.first_code;
   }
 }
 

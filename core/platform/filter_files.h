@@ -40,6 +40,18 @@ std::ptrdiff_t WriteSome(int fd, std::string_view bytes);
 // a terminal, whose end is not known in advance.
 std::optional<std::uint64_t> RegularFileSize(int fd);
 
+// What shows that a regular file changed: its size and when it was last
+// written, to the system's precision.
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::int64_t written = 0;
+
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// The stamp of the regular file open as `fd`; nothing for a pipe, a device
+// or a terminal.
+std::optional<FileStamp> RegularFileStamp(int fd);
+
 // Where the regular file open as `fd` now stands, so that what follows can
 // be read again from there (SeekTo); nothing for a pipe, a terminal or a
 // device, which give their bytes once.

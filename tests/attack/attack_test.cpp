@@ -20,6 +20,7 @@
 #include "attack/input/homofon_text_reader.h"
 #include "attack/input/kept_sample.h"
 #include "attack/model/exact_log.h"
+#include "attack/model/model_catalogue.h"
 #include "attack/model/model_file.h"
 #include "core/cipher/decoder.h"
 #include "core/cipher/encoder.h"
@@ -40,7 +41,7 @@ std::string ReadAll(const std::string& name) {
 
 LanguageModel LoadModel(const std::string& language) {
   const Expected<LanguageModel> model =
-      ParseModel(ReadAll(HOMOFON_BIN_DIR "/" + ModelFileName(language)));
+      ParseModel(ReadAll(HOMOFON_BIN_DIR "/" + ModelFileName(ModelKind::kHomofonText, language)));
   if (!model) ADD_FAILURE() << language << " model: " << model.error().message;
   return model.value_or(LanguageModel{});
 }
@@ -55,13 +56,14 @@ TEST(ExactLog2Test, AgreesWithTheLibraryLogarithm) {
 TEST(LanguageModelTest, TheBuiltModelsReadBackAndADamagedOneIsRefused) {
   for (const std::string language : {"pl", "en"}) {
     const LanguageModel model = LoadModel(language);
-    EXPECT_EQ(model.language, language);
+    EXPECT_EQ(model.language.code, language);
     EXPECT_EQ(model.characters.size(), static_cast<std::size_t>(kSymbolRows));
     // Real text costs a few bits per character: more means a broken table.
     const double expected = ScoringModel(model, DefaultAlphabet()).ExpectedBitsPerCharacter();
     EXPECT_GT(expected, 1.5) << language;
     EXPECT_LT(expected, 5.0) << language;
-    EXPECT_EQ(SerializeModel(model), ReadAll(HOMOFON_BIN_DIR "/" + ModelFileName(language)));
+    EXPECT_EQ(SerializeModel(model),
+              ReadAll(HOMOFON_BIN_DIR "/" + ModelFileName(ModelKind::kHomofonText, language)));
   }
   const std::string bytes = SerializeModel(LoadModel("en"));
   const Expected<LanguageModel> cut = ParseModel(bytes.substr(0, bytes.size() - 1));
@@ -72,7 +74,7 @@ TEST(LanguageModelTest, TheBuiltModelsReadBackAndADamagedOneIsRefused) {
   EXPECT_FALSE(ParseModel(changed).has_value());
   const Expected<LanguageModel> other = ParseModel("MZ\x90");
   ASSERT_FALSE(other.has_value());
-  EXPECT_EQ(other.error().message, "not a language model of this program");
+  EXPECT_EQ(other.error().message, "is not a model of Homofon's");
 }
 
 CipherReading ReadCipherText(const std::vector<std::string_view>& inputs) {
@@ -508,6 +510,8 @@ TEST(JudgeTest, EachSignCanHoldBackLikelyRight) {
        Confidence::kProbablyWrong, Reason::kUnlikeLanguage},
       {"runs nearly agree", groups, 700, 650, 1.00, 0.95, 0.70, Confidence::kPartlyRight,
        Reason::kRunsDisagree},
+      {"runs nearly agree, short", groups, 300, 290, 1.00, 0.95, 0.70,
+       Confidence::kTooLittleText, Reason::kShort},
       {"runs apart near text", groups, 700, 650, 0.75, 0.95, 0.30, Confidence::kPartlyRight,
        Reason::kRunsDisagree},
       {"runs apart, short", groups, 300, 290, 1.00, 0.95, 0.50, Confidence::kTooLittleText,
@@ -540,28 +544,30 @@ TEST(JudgeTest, EachSignCanHoldBackLikelyRight) {
   }
 }
 
-// The model file: only the language asked for, only a regular file, and no
+// The model file: only a model of Homofon text, only a regular file, and no
 // more of it than a model can be.
-TEST(LoadLanguageModelTest, OnlyARegularFileOfTheLanguageAskedFor) {
-  const std::filesystem::path built = HOMOFON_BIN_DIR "/" + ModelFileName("en");
-  const Expected<LanguageModel> own = LoadLanguageModel(built, "en");
+TEST(LoadLanguageModelTest, OnlyARegularFileOfAModelOfHomofonText) {
+  const std::filesystem::path built =
+      HOMOFON_BIN_DIR "/" + ModelFileName(ModelKind::kHomofonText, "en");
+  const Expected<LanguageModel> own = LoadLanguageModel(built);
   ASSERT_TRUE(own.has_value()) << own.error().message;
-  EXPECT_EQ(own->language, "en");
+  EXPECT_EQ(own->language.code, "en");
 
   testing::TemporaryDirectory directory;
-  const std::filesystem::path swapped = directory / ModelFileName("pl");
-  std::filesystem::copy_file(built, swapped);
-  const Expected<LanguageModel> other = LoadLanguageModel(swapped, "pl");
+  const std::filesystem::path letters =
+      HOMOFON_BIN_DIR "/" + ModelFileName(ModelKind::kLetters, "en");
+  const Expected<LanguageModel> other = LoadLanguageModel(letters);
   ASSERT_FALSE(other.has_value());
   EXPECT_EQ(other.error().kind, ErrorKind::kSystem);
-  EXPECT_NE(other.error().message.find("is a model of English, not of Polish"), std::string::npos)
+  EXPECT_NE(other.error().message.find("is a letter model, not a model of Homofon text"),
+            std::string::npos)
       << other.error().message;
 
   for (const testing::HostileCase& hostile : testing::HostileCases()) {
     const std::filesystem::path file =
         directory / ("hostile-" + std::to_string(static_cast<int>(hostile.kind)));
     if (!testing::PlaceHostile(hostile.kind, file)) continue;
-    const Expected<LanguageModel> refused = LoadLanguageModel(file, "pl");
+    const Expected<LanguageModel> refused = LoadLanguageModel(file);
     ASSERT_FALSE(refused.has_value()) << hostile.name;
     EXPECT_EQ(refused.error().kind, ErrorKind::kSystem) << hostile.name;
     EXPECT_NE(refused.error().message.find(PathToUtf8(file)), std::string::npos)
@@ -571,7 +577,7 @@ TEST(LoadLanguageModelTest, OnlyARegularFileOfTheLanguageAskedFor) {
   const std::filesystem::path large = directory / "large.model";
   std::filesystem::copy_file(built, large);
   std::filesystem::resize_file(large, kMaxModelBytes + 1);
-  const Expected<LanguageModel> too_large = LoadLanguageModel(large, "en");
+  const Expected<LanguageModel> too_large = LoadLanguageModel(large);
   ASSERT_FALSE(too_large.has_value());
   EXPECT_NE(too_large.error().message.find("larger than any model"), std::string::npos)
       << too_large.error().message;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "attack/model/letter_model.h"
+#include "attack/model/model_catalogue.h"
 #include "attack/model/model_file.h"
 #include "core/platform/seeded_random.h"
 #include "core/text/text.h"
@@ -24,9 +25,8 @@ namespace homofon::attack {
 namespace {
 
 LetterModel EnglishLetters() {
-  const auto model =
-      LoadLetterModel(HOMOFON_BIN_DIR "/" + LetterModelFileName("en", PlainForm::kLetters), "en",
-                      PlainForm::kLetters);
+  const auto model = LoadLetterModel(HOMOFON_BIN_DIR "/" + ModelFileName(ModelKind::kLetters, "en"),
+                                     PlainForm::kLetters);
   if (!model) ADD_FAILURE() << model.error().message;
   return model.value_or(LetterModel{});
 }

@@ -7,15 +7,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "attack/model/letter_model.h"
-#include "attack/training/letter_training.h"
+#include "attack/model/model_catalogue.h"
 #include "attack/model/model_file.h"
+#include "attack/training/letter_training.h"
 #include "attack/training/training_text.h"
 #include "core/text/utf8_path.h"
 #include "tests/support/hostile_files.h"
@@ -31,11 +31,18 @@ std::string ReadAll(const std::filesystem::path& name) {
 
 Text U32(std::string_view utf8) { return DecodeUtf8(utf8).value(); }
 
+// The two languages the build makes models of, as its description of them
+// says ("en" or "pl").
+LanguageFacts Facts(const std::string& code) {
+  if (code == "en") return {"en", "English", LettersWithCase(U"ABCDEFGHIJKLMNOPQRSTUVWXYZ")};
+  return {"pl", "Polish", LettersWithCase(U"ABCDEFGHIJKLMNOPQRSTUVWXYZĄĆĘŁŃÓŚŹŻ")};
+}
+
 // A model trained on a few lines: small enough that most 5-grams are unseen
 // and take the back-off, as the real ones' rarer contexts do.
 LetterModel SmallModel(const std::string& language, PlainForm plain) {
-  const std::vector<char32_t> letters = LanguageLetters(language, plain);
-  const std::vector<char32_t> bare = LanguageLetters(language, PlainForm::kLetters);
+  const std::vector<char32_t> letters = ModelLetters(Facts(language), plain);
+  const std::vector<char32_t> bare = ModelLetters(Facts(language), PlainForm::kLetters);
   const std::vector<std::string> lines = {
       "The quick brown fox jumps over the lazy dog.",
       "Pack my box with five dozen liquor jugs; the dog sleeps on.",
@@ -47,41 +54,12 @@ LetterModel SmallModel(const std::string& language, PlainForm plain) {
     AppendLetters(FoldToLetters(U32(line), bare), letters, training);
   std::vector<std::uint8_t> held_out;
   AppendLetters(FoldToLetters(U32("the lazy fox and the quick dog"), bare), letters, held_out);
-  return TrainLetterModel(language, plain, letters, training, held_out);
+  return TrainLetterModel(Facts(language), plain, training, held_out);
 }
-
-std::uint64_t Fnv1a(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3;
-  }
-  return hash;
-}
-
-// `bytes` with its body changed by `change` and a checksum that matches
-// again: what a hostile file, not a damaged one, looks like.
-std::string Forged(std::string bytes, const std::function<void(std::string&)>& change) {
-  bytes.resize(bytes.size() - 8);
-  change(bytes);
-  const std::uint64_t sum = Fnv1a(bytes);
-  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>((sum >> (8 * i)) & 0xFF));
-  return bytes;
-}
-
-void PutU32At(std::string& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// Where the fields after the magic start: version, language size, language.
-constexpr std::size_t kVersionAt = 16;
-constexpr std::size_t kLanguageSizeAt = 20;
-// For a two-letter language: form, then the letter count.
-constexpr std::size_t kLetterCountAt = 30;
 
 TEST(LetterModelFileTest, WhatIsWrittenReadsBackEntryForEntry) {
   LetterModel by_hand;
-  by_hand.language = "xx";
+  by_hand.language = {"xx", "Xx", {{U'A', U'a'}, {U'B', U'b'}, {U'Ż', U'ż'}}};
   by_hand.letters = {U'A', U'B', U'Ż'};
   by_hand.counts = {5, 0, 1ull << 40};
   by_hand.expected_cost = 12345;
@@ -138,74 +116,18 @@ TEST(LetterModelFileTest, TrainedCostsAreProbabilitiesOfEveryContext) {
   EXPECT_LT(cost_of("E LAZ"), cost_of("E ZLA"));
 }
 
-TEST(LetterModelFileTest, DamagedCutAndHostileFilesAreRefused) {
-  const std::string good = SerializeLetterModel(SmallModel("en", PlainForm::kLetters));
-  ASSERT_TRUE(ParseLetterModel(good).has_value());
-  std::string flipped = good;
-  flipped[good.size() / 2] ^= 0x10;
-  std::string newer = good;
-  PutU32At(newer, kVersionAt, 3);
-
-  const struct {
-    const char* name;
-    std::string bytes;
-    const char* message;
-  } cases[] = {
-      {"empty", "", "not a letter model"},
-      {"a language model's magic", "HOMOFON-LM-1\n" + good.substr(16), "not a letter model"},
-      {"the magic alone", good.substr(0, 16), "cut short"},
-      {"cut in half", good.substr(0, good.size() / 2), "checksum"},
-      {"last byte cut", good.substr(0, good.size() - 1), "checksum"},
-      {"one bit flipped", flipped, "checksum"},
-      {"a later version", newer, "another version"},
-      {"a byte added", good + "x", "checksum"},
-      {"1000 letters", Forged(good, [](std::string& b) { PutU32At(b, kLetterCountAt, 1000); }),
-       "letter count"},
-      {"one letter", Forged(good, [](std::string& b) { PutU32At(b, kLetterCountAt, 1); }),
-       "letter count"},
-      {"a language of 4 GB",
-       Forged(good, [](std::string& b) { PutU32At(b, kLanguageSizeAt, 0xFFFFFFFF); }), "malformed"},
-      {"a letter twice", Forged(good, [](std::string& b) { PutU32At(b, kLetterCountAt + 8, 'A'); }),
-       "its letters"},
-      {"a space in a model of letters alone",
-       Forged(good, [](std::string& b) { PutU32At(b, kLetterCountAt + 4, ' '); }), "its letters"},
-      {"more own costs than entries",
-       Forged(good,
-              [](std::string& b) {
-                // The count of own costs follows the three L^4 tables.
-                const std::size_t at = kLetterCountAt + 4 + 26 * 4 + 26 * 8 + 4 + 3 * 456976;
-                PutU32At(b, at, 0xFFFFFFF0);
-              }),
-       "table sizes"},
-      {"an entry past the table",
-       Forged(good,
-              [](std::string& b) {
-                const std::size_t at = kLetterCountAt + 4 + 26 * 4 + 26 * 8 + 4 + 3 * 456976 + 4;
-                // The first gap: five bytes of 7 bits, past 26^5.
-                b.replace(at, 1, std::string("\xFF\xFF\xFF\xFF\x0F", 5));
-              }),
-       "its costs"},
-      {"bytes left over", Forged(good, [](std::string& b) { b += "zz"; }), "its costs"},
-  };
-  for (const auto& c : cases) {
-    const Expected<LetterModel> read = ParseLetterModel(c.bytes);
-    ASSERT_FALSE(read.has_value()) << c.name;
-    EXPECT_EQ(read.error().kind, ErrorKind::kSystem) << c.name;
-    EXPECT_NE(read.error().message.find(c.message), std::string::npos)
-        << c.name << ": " << read.error().message;
-  }
-}
-
-TEST(LetterModelFileTest, FileNamesTellLanguageAndForm) {
-  EXPECT_EQ(LetterModelFileName("en", PlainForm::kLetters), "letters-en.model");
-  EXPECT_EQ(LetterModelFileName("pl", PlainForm::kLettersAndSpace), "letters-space-pl.model");
-}
-
 TEST(LetterIndexTest, CaseFoldsTheLanguagesLetters) {
   LetterModel english;
-  english.letters = LanguageLetters("en", PlainForm::kLetters);
+  english.language = Facts("en");
+  english.letters = ModelLetters(english.language, PlainForm::kLetters);
   LetterModel polish;
-  polish.letters = LanguageLetters("pl", PlainForm::kLettersAndSpace);
+  polish.language = Facts("pl");
+  polish.plain = PlainForm::kLettersAndSpace;
+  polish.letters = ModelLetters(polish.language, PlainForm::kLettersAndSpace);
+  // Whatever letters a model's language has: its case pairs fold them.
+  LetterModel greek;
+  greek.language = {"el", "Greek", {{U'Α', U'α'}, {U'Σ', U'σ'}, {U'Ω', U'ω'}}};
+  greek.letters = ModelLetters(greek.language, PlainForm::kLetters);
   ASSERT_EQ(english.LetterCount(), 26u);
   ASSERT_EQ(polish.LetterCount(), 36u);
   const struct {
@@ -220,7 +142,9 @@ TEST(LetterIndexTest, CaseFoldsTheLanguagesLetters) {
       {polish, U'Ę', 28},  {polish, U'ł', 29},  {polish, U'Ł', 29},  {polish, U'ń', 30},
       {polish, U'ó', 31},  {polish, U'Ó', 31},  {polish, U'ś', 32},  {polish, U'ź', 33},
       {polish, U'ż', 34},  {polish, U'Ż', 34},  {polish, U' ', 35},  {polish, U'\t', -1},
-      {polish, U'é', -1},  {polish, U'ß', -1},  {polish, U'Ÿ', -1},
+      {polish, U'é', -1},  {polish, U'ß', -1},  {polish, U'Ÿ', -1},  {greek, U'α', 0},
+      {greek, U'Α', 0},    {greek, U'σ', 1},    {greek, U'ω', 2},    {greek, U'a', -1},
+      {greek, U' ', -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LetterIndex(c.model, c.c), c.index) << static_cast<std::uint32_t>(c.c);
@@ -242,15 +166,15 @@ TEST(TrainingTextTest, TextFoldsToWhatSomeoneEncipheringWouldWrite) {
       {"en", "Γειά σου world", "WORLD"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(
-        EncodeUtf8(FoldToLetters(U32(c.text), LanguageLetters(c.language, PlainForm::kLetters))),
-        c.folded)
+    EXPECT_EQ(EncodeUtf8(
+                  FoldToLetters(U32(c.text), ModelLetters(Facts(c.language), PlainForm::kLetters))),
+              c.folded)
         << c.text;
   }
   // Texts appended one after another: a space between them where the model
   // has one, none inside a model of letters alone.
-  const std::vector<char32_t> spaced = LanguageLetters("en", PlainForm::kLettersAndSpace);
-  const std::vector<char32_t> bare = LanguageLetters("en", PlainForm::kLetters);
+  const std::vector<char32_t> spaced = ModelLetters(Facts("en"), PlainForm::kLettersAndSpace);
+  const std::vector<char32_t> bare = ModelLetters(Facts("en"), PlainForm::kLetters);
   std::vector<std::uint8_t> with_space;
   std::vector<std::uint8_t> without;
   for (const char* text : {"AB C", "D"}) {
@@ -316,7 +240,8 @@ TEST(TrainingTextTest, EnglishLeftInAPolishManualIsTold) {
       {"Zaznacz to, co chcesz.", false},
       {"The ąę", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(LooksEnglish(U32(c.text)), c.english) << c.text;
+  const std::vector<char32_t> polish = Capitals(Facts("pl"));
+  for (const auto& c : cases) EXPECT_EQ(LooksEnglish(U32(c.text), polish), c.english) << c.text;
 }
 
 TEST(TrainingTextTest, InvalidBytesBreakWordsAndNothingElse) {
@@ -332,10 +257,12 @@ class BuiltLetterModelTest : public ::testing::TestWithParam<std::tuple<const ch
 TEST_P(BuiltLetterModelTest, RealTextCostsLessThanItsScramble) {
   const std::string language = std::get<0>(GetParam());
   const PlainForm plain = std::get<1>(GetParam());
-  const std::filesystem::path file = HOMOFON_BIN_DIR "/" + LetterModelFileName(language, plain);
-  const Expected<LetterModel> model = LoadLetterModel(file, language, plain);
+  const std::filesystem::path file =
+      HOMOFON_BIN_DIR "/" + ModelFileName(LetterModelKind(plain), language);
+  const Expected<LetterModel> model = LoadLetterModel(file, plain);
   ASSERT_TRUE(model.has_value()) << model.error().message;
-  EXPECT_EQ(model->letters, LanguageLetters(language, plain));
+  EXPECT_EQ(model->language, Facts(language));
+  EXPECT_EQ(model->letters, ModelLetters(Facts(language), plain));
   // The file keeps the table compactly: well under its dense size.
   EXPECT_LT(std::filesystem::file_size(file), model->costs.size() / 2);
   const double expected_bits = model->expected_cost / 256.0 / kLetterCostScale;
@@ -355,7 +282,7 @@ TEST_P(BuiltLetterModelTest, RealTextCostsLessThanItsScramble) {
     ASSERT_NE(line.front(), U' ');
     ASSERT_NE(line.back(), U' ');
     ASSERT_EQ(line.find(U"  "), Text::npos);
-    const std::vector<char32_t> spaced = LanguageLetters(language, PlainForm::kLettersAndSpace);
+    const std::vector<char32_t> spaced = ModelLetters(Facts(language), PlainForm::kLettersAndSpace);
     for (const char32_t c : line) {
       ASSERT_NE(std::find(spaced.begin(), spaced.end(), c), spaced.end()) << EncodeUtf8(line);
     }
@@ -374,43 +301,43 @@ INSTANTIATE_TEST_SUITE_P(FourModels, BuiltLetterModelTest,
                                             ::testing::Values(PlainForm::kLetters,
                                                               PlainForm::kLettersAndSpace)));
 
-TEST(LoadLetterModelTest, OnlyARegularFileOfTheLanguageAndFormAskedFor) {
+TEST(LoadLetterModelTest, OnlyARegularFileOfTheFormAskedFor) {
   const std::filesystem::path built =
-      HOMOFON_BIN_DIR "/" + LetterModelFileName("en", PlainForm::kLetters);
+      HOMOFON_BIN_DIR "/" + ModelFileName(ModelKind::kLetters, "en");
   testing::TemporaryDirectory directory;
-  const std::filesystem::path copy = directory / "copy.model";
-  std::filesystem::copy_file(built, copy);
   const struct {
-    const char* language;
+    std::filesystem::path file;
     PlainForm plain;
     const char* message;
-  } swapped[] = {
-      {"pl", PlainForm::kLetters, "is a model of English, not of Polish"},
-      {"en", PlainForm::kLettersAndSpace, "of letters alone, not of letters and the space"},
+  } others[] = {
+      {built, PlainForm::kLettersAndSpace, "of letters alone, not of letters and the space"},
+      {HOMOFON_BIN_DIR "/" + ModelFileName(ModelKind::kLettersAndSpace, "en"), PlainForm::kLetters,
+       "of letters and the space, not of letters alone"},
+      {HOMOFON_BIN_DIR "/" + ModelFileName(ModelKind::kHomofonText, "en"), PlainForm::kLetters,
+       "is a model of Homofon text, not a letter model"},
   };
-  for (const auto& c : swapped) {
-    const Expected<LetterModel> read = LoadLetterModel(copy, c.language, c.plain);
+  for (const auto& c : others) {
+    const Expected<LetterModel> read = LoadLetterModel(c.file, c.plain);
     ASSERT_FALSE(read.has_value()) << c.message;
     EXPECT_EQ(read.error().kind, ErrorKind::kSystem);
     EXPECT_NE(read.error().message.find(c.message), std::string::npos) << read.error().message;
-    EXPECT_NE(read.error().message.find(PathToUtf8(copy)), std::string::npos);
+    EXPECT_NE(read.error().message.find(PathToUtf8(c.file)), std::string::npos);
   }
 
   for (const testing::HostileCase& hostile : testing::HostileCases()) {
     const std::filesystem::path file =
         directory / ("hostile-" + std::to_string(static_cast<int>(hostile.kind)));
     if (!testing::PlaceHostile(hostile.kind, file)) continue;
-    const Expected<LetterModel> refused = LoadLetterModel(file, "en", PlainForm::kLetters);
+    const Expected<LetterModel> refused = LoadLetterModel(file, PlainForm::kLetters);
     ASSERT_FALSE(refused.has_value()) << hostile.name;
     EXPECT_EQ(refused.error().kind, ErrorKind::kSystem) << hostile.name;
-    EXPECT_NE(refused.error().message.find("the letter model " + PathToUtf8(file)),
-              std::string::npos)
+    EXPECT_NE(refused.error().message.find("the model " + PathToUtf8(file)), std::string::npos)
         << refused.error().message;
   }
   const std::filesystem::path large = directory / "large.model";
   std::filesystem::copy_file(built, large);
-  std::filesystem::resize_file(large, kMaxLetterModelBytes + 1);
-  const Expected<LetterModel> too_large = LoadLetterModel(large, "en", PlainForm::kLetters);
+  std::filesystem::resize_file(large, kMaxModelBytes + 1);
+  const Expected<LetterModel> too_large = LoadLetterModel(large, PlainForm::kLetters);
   ASSERT_FALSE(too_large.has_value());
   EXPECT_NE(too_large.error().message.find("larger than any model"), std::string::npos)
       << too_large.error().message;

@@ -17,8 +17,11 @@
 
 #include "attack/model/language_model.h"
 #include "attack/model/letter_model.h"
+#include "attack/model/model_catalogue.h"
+#include "attack/model/model_container.h"
 #include "attack/model/model_file.h"
 #include "core/text/utf8_path.h"
+#include "tests/support/forged_model.h"
 
 namespace {
 
@@ -81,44 +84,25 @@ class ShortOfMemory {
   ShortOfMemory& operator=(const ShortOfMemory&) = delete;
 };
 
-std::uint64_t Fnv1a(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 0x100000001b3;
-  }
-  return hash;
-}
-
-// `bytes` with its body changed by `change` and a checksum that matches
-// again: what a hostile file, not a damaged one, looks like.
-std::string Forged(std::string bytes, const std::function<void(std::string&)>& change) {
-  bytes.resize(bytes.size() - 8);
-  change(bytes);
-  const std::uint64_t sum = Fnv1a(bytes);
-  for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>((sum >> (8 * i)) & 0xFF));
-  return bytes;
-}
-
-void PutU32At(std::string& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
+using testing::AfterName;
+using testing::Forged;
+using testing::PutU32At;
+using testing::PutU64At;
 
 constexpr std::size_t kLetters = 26;
 constexpr std::size_t kContexts = kLetters * kLetters * kLetters * kLetters;
 constexpr std::size_t kEntries = kContexts * kLetters;
-// Magic, version, language size, "xx", form, letter count, letters, counts,
-// expected cost, the three tables of contexts: then the count of own costs.
-constexpr std::size_t kOwnCountAt =
-    16 + 4 + 4 + 2 + 4 + 4 + kLetters * 4 + kLetters * 8 + 4 + 3 * kContexts;
 
 // A model of 26 letters that the back-off gives but for one entry in a
 // thousand: a 1.4 MB file for a table of 11.9 MB.
 std::string LetterModelFile() {
   LetterModel model;
-  model.language = "xx";
+  model.language.code = "xx";
+  model.language.name = "Xx";
   for (std::size_t i = 0; i < kLetters; ++i) {
-    model.letters.push_back(U'A' + static_cast<char32_t>(i));
+    const char32_t capital = U'A' + static_cast<char32_t>(i);
+    model.language.letters.push_back({capital, capital + 32});
+    model.letters.push_back(capital);
     model.counts.push_back(i);
   }
   model.costs.assign(kEntries, 40);
@@ -126,10 +110,10 @@ std::string LetterModelFile() {
   return SerializeLetterModel(model);
 }
 
-// A model of three characters and two classes: a file of two hundred bytes.
+// A model of three characters and two classes: a file of three hundred bytes.
 std::string LanguageModelFile() {
   LanguageModel model;
-  model.language = "xx";
+  model.language = {"xx", "Xx", {{U'A', U'a'}}};
   model.characters = {U'a', U'b', U'\u0105'};
   model.class_count = 2;
   model.class_of = {0, 1, 1, 0, 1};
@@ -139,20 +123,33 @@ std::string LanguageModelFile() {
   return SerializeModel(model);
 }
 
-// Where the language model's fields stand: magic, language size, "xx",
-// character count, the characters, class count, then the class table's size.
-constexpr std::size_t kLanguageSizeAt = 13;
-constexpr std::size_t kCharacterCountAt = kLanguageSizeAt + 4 + 2;
-constexpr std::size_t kClassTableAt = kCharacterCountAt + 4 + 3 * 4 + 4;
-// After the class table and the counts and three totals: the folded table's
-// size, then its 16 bytes, then the full table's size.
-constexpr std::size_t kFullTableAt = kClassTableAt + 4 + 5 + 5 * 4 + 3 * 4 + 4 + 16;
+// Where the head's fields stand: magic, version, kind, then the code "xx",
+// the name "Xx" and the letters' count; in the language model, after its
+// one letter, the alphabet's size and its characters.
+constexpr std::size_t kCodeAt = 22;
+constexpr std::size_t kLetterCountAt = 34;
+constexpr std::size_t kAlphabetAt = kLetterCountAt + 4 + 8;
+
+// `bytes` read as a container, one section's bytes replaced, written again.
+std::string WithSection(const std::string& bytes, std::string_view name,
+                        const std::function<std::string(std::string_view)>& replace) {
+  ModelContents contents = ReadModelFile(bytes).value();
+  std::string replaced;
+  for (ModelSection& section : contents.sections) {
+    if (section.name != name) continue;
+    replaced = replace(section.bytes);
+    section.bytes = replaced;
+  }
+  return WriteModelFile(contents);
+}
 
 TEST(ModelMemoryTest, ForgedModelsAreRefusedForLessThanTheirOwnBytes) {
   const std::string letters = LetterModelFile();
   const std::string language = LanguageModelFile();
   ASSERT_TRUE(ParseLetterModel(letters).has_value());
   ASSERT_TRUE(ParseModel(language).has_value());
+  // Each own cost takes a byte of the gaps between them at least.
+  const std::size_t gaps = SectionBytes(ReadModelFile(letters).value(), "own-entries").size();
 
   const struct {
     const char* name;
@@ -160,43 +157,43 @@ TEST(ModelMemoryTest, ForgedModelsAreRefusedForLessThanTheirOwnBytes) {
     std::string bytes;
     const char* message;
   } cases[] = {
-      // Within the table's size, so that only the bytes there can tell.
       {"own costs for every entry of the table", true,
-       Forged(letters, [](std::string& b) { PutU32At(b, kOwnCountAt, kEntries); }), "table sizes"},
-      {"own costs for one more than the bytes hold", true,
-       Forged(letters,
-              [](std::string& b) {
-                PutU32At(b, kOwnCountAt,
-                         static_cast<std::uint32_t>((b.size() - kOwnCountAt - 4) / 2 + 1));
-              }),
+       Forged(letters, [](std::string& b) { PutU64At(b, AfterName(b, "own-costs"), kEntries); }),
+       "its sections"},
+      {"own costs for one more than the gaps between them", true,
+       WithSection(letters, "own-costs",
+                   [&](std::string_view) { return std::string(gaps + 1, '\x29'); }),
        "table sizes"},
-      {"the last own cost past the table", true,
-       Forged(letters,
-              [](std::string& b) {
-                // The first gap: five bytes of 7 bits, past 26^5, where one
-                // byte stood.
-                b.replace(kOwnCountAt + 4, 1, std::string("\xFF\xFF\xFF\xFF\x0F", 5));
-              }),
+      {"the first own cost past the table", true,
+       WithSection(letters, "own-entries",
+                   [](std::string_view gaps) {
+                     // Five bytes of 7 bits, past 26^5, where one byte stood.
+                     return std::string("\xFF\xFF\xFF\xFF\x0F", 5) + std::string(gaps.substr(1));
+                   }),
        "its costs"},
       {"40 letters, the tables of 26", true,
-       Forged(letters, [](std::string& b) { PutU32At(b, 30, 40); }), "malformed"},
+       Forged(letters, [](std::string& b) { PutU32At(b, kLetterCountAt, 40); }), "malformed"},
       {"a language of 4 GB", false,
-       Forged(language, [](std::string& b) { PutU32At(b, kLanguageSizeAt, 0xFFFFFFFF); }),
-       "language"},
+       Forged(language, [](std::string& b) { PutU32At(b, kCodeAt, 0xFFFFFFFF); }),
+       "the language's code"},
       {"a language of 20 bytes", false,
-       Forged(language, [](std::string& b) { PutU32At(b, kLanguageSizeAt, 20); }), "language"},
+       Forged(language, [](std::string& b) { PutU32At(b, kCodeAt, 20); }), "the language's code"},
       {"a character twice", false,
-       Forged(language, [](std::string& b) { PutU32At(b, kCharacterCountAt + 4 + 4, 'a'); }),
-       "its characters"},
+       Forged(language, [](std::string& b) { PutU32At(b, kAlphabetAt + 4 + 4, 'a'); }),
+       "its alphabet"},
       {"a surrogate for a character", false,
-       Forged(language, [](std::string& b) { PutU32At(b, kCharacterCountAt + 4, 0xD800); }),
-       "its characters"},
+       Forged(language, [](std::string& b) { PutU32At(b, kAlphabetAt + 4, 0xD800); }),
+       "its alphabet"},
+      {"an alphabet of 4 GB", false,
+       Forged(language, [](std::string& b) { PutU32At(b, kAlphabetAt, 0xFFFFFFFF); }),
+       "alphabet size"},
       {"a class table of 4 GB", false,
-       Forged(language, [](std::string& b) { PutU32At(b, kClassTableAt, 0xFFFFFFFF); }),
-       "table sizes"},
+       Forged(language, [](std::string& b) { PutU64At(b, AfterName(b, "classes"), 0xFFFFFFFF); }),
+       "its sections"},
       {"a full table of 4 GB", false,
-       Forged(language, [](std::string& b) { PutU32At(b, kFullTableAt, 0xFFFFFFFF); }),
-       "table sizes"},
+       Forged(language,
+              [](std::string& b) { PutU64At(b, AfterName(b, "full-costs"), 0xFFFFFFFF); }),
+       "its sections"},
   };
   for (const auto& c : cases) {
     std::string message;
@@ -217,8 +214,8 @@ TEST(ModelMemoryTest, ForgedModelsAreRefusedForLessThanTheirOwnBytes) {
 }
 
 TEST(ModelMemoryTest, AModelThatDoesNotFitInMemoryIsSaidToBeThat) {
-  const std::string letters = HOMOFON_BIN_DIR "/" + LetterModelFileName("en", PlainForm::kLetters);
-  const std::string language = HOMOFON_BIN_DIR "/" + ModelFileName("en");
+  const std::string letters = HOMOFON_BIN_DIR "/" + ModelFileName(ModelKind::kLetters, "en");
+  const std::string language = HOMOFON_BIN_DIR "/" + ModelFileName(ModelKind::kHomofonText, "en");
   const struct {
     const char* name;
     std::function<Expected<void>()> load;
@@ -227,14 +224,12 @@ TEST(ModelMemoryTest, AModelThatDoesNotFitInMemoryIsSaidToBeThat) {
   } cases[] = {
       // The file of 2.7 MB is read; its dense table of 11.9 MB is not made.
       {"English letters, the table",
-       [&] {
-         return LoadLetterModel(letters, "en", PlainForm::kLetters).map([](const LetterModel&) {});
-       },
+       [&] { return LoadLetterModel(letters, PlainForm::kLetters).map([](const LetterModel&) {}); },
        letters, std::size_t{8} << 20},
       // Its file of 3.4 MB is not read whole: the bytes read so far grow
       // past the limit.
       {"English language, the file",
-       [&] { return LoadLanguageModel(language, "en").map([](const LanguageModel&) {}); }, language,
+       [&] { return LoadLanguageModel(language).map([](const LanguageModel&) {}); }, language,
        std::size_t{1} << 20},
   };
   for (const auto& c : cases) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "attack/model/letter_model.h"
+#include "attack/model/model_catalogue.h"
 #include "attack/model/model_file.h"
 #include "core/text/text.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 LetterModel Spaced(const std::string& language) {
   const auto model = LoadLetterModel(
-      HOMOFON_BIN_DIR "/" + LetterModelFileName(language, PlainForm::kLettersAndSpace), language,
+      HOMOFON_BIN_DIR "/" + ModelFileName(ModelKind::kLettersAndSpace, language),
       PlainForm::kLettersAndSpace);
   if (!model) ADD_FAILURE() << model.error().message;
   return model.value_or(LetterModel{});
@@ -29,7 +30,7 @@ LetterModel Spaced(const std::string& language) {
 // `count` letters of held-out text, from the middle on, with the space
 // between its words as the letters+space model reads it.
 Text HeldOutWords(const LetterModel& model, std::size_t count) {
-  std::ifstream in(HOMOFON_HELD_OUT_DIR "/held-out-letters-" + model.language + ".txt",
+  std::ifstream in(HOMOFON_HELD_OUT_DIR "/held-out-letters-" + model.language.code + ".txt",
                    std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   const Text text = DecodeUtf8(bytes).value_or(Text{});

@@ -313,6 +313,13 @@ TEST(CipherStream, EncoderCountsEachCharacterItLeavesOut) {
        1,
        TextPosition{2, 2, 8},
        {{U' ', 1}}},
+      // Long enough for the loop that takes eight ASCII bytes at a time, and
+      // with what it leaves out at every place in a word.
+      {"within words of ASCII",
+       "abcdefgh ijklmno pqrstuvwxyzABCDE\tFGHIJKLMNOPQ\r\nRSTUVWXY ZZZZZZZZ",
+       4,
+       TextPosition{1, 9, 8},
+       {{U' ', 3}, {U'\t', 1}}},
   };
   const Key key = WideSymbolKey();
   std::mt19937 random(17);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cipher/encoder.h"
+#include "core/cipher/stream_decoder.h"
 #include "tests/support/test_key.h"
 
 namespace homofon {
@@ -123,6 +124,53 @@ TEST_F(DecoderTest, AHundredThousandSymbolLineDecodesWhole) {
   const std::vector<Text> lines = Decode(line);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], Text(100'000, U'z'));
+}
+
+TEST_F(DecoderTest, KeysOfFewAndOfManyCodeCharactersDecodeAlike) {
+  // The usual key's codes are over ten digits, and a group goes straight to
+  // its entry; over many characters, or beyond ASCII, a group is looked up.
+  // Both ways must give the same symbols, long joined ones included, and
+  // drop a group of characters that no code has.
+  struct Case {
+    const char* name;
+    Text extra_code_characters;  // made into the codes of rows 60 to 70
+  } const cases[] = {
+      {"digits and one letter", U"z"},
+      {"fifteen characters", U"zyxwv"},
+      {"sixteen characters", U"zyxwvu"},
+      {"a character beyond ASCII", U"\u0142"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillTestKey(alphabet_, code_table_);
+    for (int row = 60; row <= 70; ++row) {
+      const char32_t extra = c.extra_code_characters[row % c.extra_code_characters.size()];
+      code_table_[row][2] = Text{extra, static_cast<char32_t>(U'0' + (row - 60) % 10),
+                                 static_cast<char32_t>(U'0' + (row - 60) / 10)};
+    }
+    // One code in five cells, whose symbols join to 5 characters, 10 bytes.
+    for (int row = 1; row <= 5; ++row) {
+      code_table_[row][1] = U"z99";
+      alphabet_[row] = Text(1, U"\u0105\u0107\u0119\u0142\u0144"[row - 1]);
+    }
+    alphabet_[6] = U"";
+    Text line;
+    Text expected;
+    for (int row = 1; row <= 70; ++row) {
+      line += code_table_[row][row % 3 + 1];
+      expected +=
+          row % 3 + 1 == 1 && row <= 5 ? Text(U"\u0105\u0107\u0119\u0142\u0144") : alphabet_[row];
+    }
+    line += U"q#q" + code_table_[7][2] + U"z9";
+    expected += alphabet_[7];
+    EXPECT_EQ(Decode(line), std::vector<Text>{expected});
+    StringSink out;
+    StreamDecoder stream(alphabet_, code_table_, out);
+    ASSERT_TRUE(stream.Feed(EncodeUtf8(line)) && stream.Finish());
+    EXPECT_EQ(out.Bytes(), EncodeUtf8(expected) + "\n");
+    EXPECT_EQ(stream.UnmatchedGroups().count, 1u);
+    EXPECT_EQ(stream.IncompleteGroups().count, 1u);
+  }
 }
 
 TEST_F(DecoderTest, GroupsAreComparedExactlyWithCodePoints) {

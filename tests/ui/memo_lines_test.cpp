@@ -20,9 +20,15 @@ Text T(const char* utf8) { return DecodeUtf8(utf8).value(); }
 
 QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// The lines as the commands read them, each also read on its own, which the
+// area answers from its paragraphs: both must agree.
 std::vector<Text> ReadAll(const LineList& lines) {
   std::vector<Text> all;
-  for (std::size_t i = 0; i < lines.Count(); ++i) all.push_back(lines.LineAt(i));
+  Text scratch;
+  for (std::size_t i = 0; i < lines.Count(); ++i) {
+    all.emplace_back(lines.LineView(i, scratch));
+    EXPECT_EQ(lines.LineAt(i), all.back()) << "line " << i;
+  }
   return all;
 }
 
@@ -202,6 +208,43 @@ INSTANTIATE_TEST_SUITE_P(
                                   cursor.insertText(QString(QChar::LineSeparator) + u'b');
                                 }}),
     [](const auto& info) { return info.param.name; });
+
+// What a command wrote is read back as written while the area is as it left
+// it, and as the area then holds it once anything has changed it, even when
+// the room the command wrote in is written again meanwhile.
+TEST(MemoLinesTest, ReadsWhatTheLastCommandWroteUntilTheAreaChanges) {
+  TestApplication();
+  QPlainTextEdit memo;
+  QString room;
+  const std::vector<Text> written = {T("a\xC2\xA0"
+                                       "b\tc"),
+                                     T(""), T("\xF0\x9F\x98\x80z"), T("end")};
+  {
+    MemoLines lines(memo, room);
+    lines.Clear();
+    for (const Text& line : written) lines.Append(line);
+    lines.Show();
+  }
+  EXPECT_EQ(ReadAll(MemoLines(memo)), written);
+  // Another area's command in the same room, as a window with one room for
+  // its areas would do it: what this area shows stays its own.
+  QPlainTextEdit other;
+  {
+    MemoLines lines(other, room);
+    lines.Clear();
+    lines.Append(T("other"));
+    lines.Show();
+  }
+  EXPECT_EQ(ReadAll(MemoLines(memo)), written);
+  QTextCursor cursor(memo.document());
+  cursor.setPosition(1);
+  cursor.setPosition(2, QTextCursor::KeepAnchor);
+  cursor.insertText(QStringLiteral("X"));
+  EXPECT_EQ(ReadAll(MemoLines(memo)),
+            (std::vector<Text>{T("aXb\tc"), T(""), T("\xF0\x9F\x98\x80z"), T("end")}));
+  memo.setPlainText(QStringLiteral("new\ntext"));
+  EXPECT_EQ(ReadAll(MemoLines(memo)), (std::vector<Text>{T("new"), T("text")}));
+}
 
 // The area and the core's line list, which the command line and the other
 // windows read through, cut a text at the same places, whether the text was

@@ -50,6 +50,14 @@ std::optional<std::uint64_t> RegularFileSize(int fd) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+std::optional<FileStamp> RegularFileStamp(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return std::nullopt;
+  return FileStamp{
+      static_cast<std::uint64_t>(info.st_size),
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+}
+
 std::optional<std::uint64_t> RereadablePosition(int fd) {
   if (!RegularFileSize(fd)) return std::nullopt;
   const off_t position = ::lseek(fd, 0, SEEK_CUR);

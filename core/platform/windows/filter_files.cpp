@@ -107,6 +107,20 @@ std::optional<std::uint64_t> RegularFileSize(int fd) {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+std::optional<FileStamp> RegularFileStamp(int fd) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+  LARGE_INTEGER size{};
+  FILETIME written{};
+  if (handle == INVALID_HANDLE_VALUE || ::GetFileType(handle) != FILE_TYPE_DISK ||
+      !::GetFileSizeEx(handle, &size) || size.QuadPart < 0 ||
+      !::GetFileTime(handle, nullptr, nullptr, &written)) {
+    return std::nullopt;
+  }
+  return FileStamp{static_cast<std::uint64_t>(size.QuadPart),
+                   static_cast<std::int64_t>((std::uint64_t{written.dwHighDateTime} << 32) |
+                                             written.dwLowDateTime)};
+}
+
 std::optional<std::uint64_t> RereadablePosition(int fd) {
   if (!RegularFileSize(fd)) return std::nullopt;
   const __int64 position = ::_lseeki64(fd, 0, SEEK_CUR);
