@@ -224,7 +224,7 @@ ExitStatus RunEach(const AttackForm& form, const AttackCommandOptions& options,
                 std::to_string(lines.size()) + "; nothing more was written" +
                 (options.output.empty() ? std::string()
                                         : ", and " + options.output + " is left as it was"));
-    return static_cast<ExitStatus>(kInterruptedStatus);
+    return ExitStatus::kInterrupted;
   }
   if (const std::optional<Error> failure = output->Finish(sink)) return ReportFailure(*failure);
   if (sink.ReaderGone()) return ExitStatus::kOk;

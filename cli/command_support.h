@@ -9,6 +9,7 @@
 
 #include "core/error/error.h"
 #include "core/platform/filter_files.h"
+#include "core/platform/interrupt_request.h"
 #include "core/platform/output_file.h"
 
 // What every subcommand of homofon-cli shares: its exit statuses, how it
@@ -18,13 +19,15 @@ namespace homofon::cli {
 // Scripts tell a key or an output that needs attention from input that needs
 // fixing. A failure gets its status from its kind alone, in ExitStatusFor;
 // a command names a status itself only for success (and check for a key it
-// found unsound, which is its answer, not a failure).
+// found unsound, which is its answer, not a failure; attack for Ctrl+C).
 enum class ExitStatus : int {
   kOk = 0,
   // A library missing or unsound, a refused overwrite, a key or output that
   // cannot be written, and any other failure.
   kKeyOrOutputProblem = 1,
   kBadInput = 2,  // invalid UTF-8, a malformed key or alphabet file, bad arguments
+  // attack stopped by Ctrl+C, as a shell tells a command that SIGINT ended.
+  kInterrupted = kInterruptedStatus,
 };
 
 // The exit status of a command that ends on a failure of `kind`: the one rule
@@ -43,7 +46,9 @@ inline constexpr const char* kExitStatusFooter =
     "  2  bad input or usage: invalid UTF-8, an input file that is missing or cannot be\n"
     "     read, a malformed key or alphabet file (or one over 1 MB), text that no key\n"
     "     could have made (attack), an unknown subcommand, an empty --key, --alphabet or\n"
-    "     -o, a --key that is not a directory, bad arguments";
+    "     -o, a --key that is not a directory, bad arguments\n"
+    "  130  attack stopped by Ctrl+C: the best reading so far went to standard error and\n"
+    "     nothing to the output";
 
 // "1 character", "2 characters": a count with the word in its number.
 std::string CountOf(std::uint64_t count, std::string_view one, std::string_view many);
