@@ -227,6 +227,8 @@ Expected<AttackOutcome> AttackWithNulls(const Cipher& cipher, const LetterModel&
     if (!better) break;
     *best = std::move(*better);
   }
+  // Interrupted: the best reading so far, as it is.
+  if (settings.interrupt && settings.interrupt->Interrupted()) return MarkNulls(std::move(*best));
   SearchSettings chosen = settings;
   chosen.start = best->outcome.search.reading;
   Expected<NullTrial> read = TryNulls(cipher, model, chosen, std::move(best->null));

@@ -251,6 +251,9 @@ std::vector<int> FreeHomophones::Unsearched() const {
     letters[symbol] = static_cast<int>(best);
     given[best] += cipher_.counts[symbol];
   }
+  for (std::size_t s = 0; s < start_.size(); ++s) {
+    if (start_[s] >= 0) letters[s] = start_[s];
+  }
   for (std::size_t s = 0; s < held_.size(); ++s) {
     if (held_[s] >= 0) letters[s] = held_[s];
   }

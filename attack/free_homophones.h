@@ -86,7 +86,8 @@ class FreeHomophones {
   // than kFewestWindows windows holds too few of them.
   bool Hopeless() const;
   // Symbols by falling count, each given the letter that is furthest below
-  // its share of the language's so far; the held ones on theirs.
+  // its share of the language's so far; those of the settings' start and the
+  // held ones on theirs.
   std::vector<int> Unsearched() const;
   // The letters a symbol that is not held may be read as: the first this
   // many (all but the space, when only held symbols are read as it).

@@ -354,7 +354,7 @@ class Parser {
       Space();
       Expected<JsonValue> member = Value(depth + 1);
       if (!member) return member;
-      value.members.emplace_back(std::move(*name), std::move(*member));
+      value.members.push_back(JsonMember{std::move(*name), std::move(*member)});
       Space();
       if (Literal("}")) return value;
       if (!Literal(",")) return tl::unexpected(Refuse("a member not followed by ',' or '}'"));

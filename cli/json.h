@@ -40,6 +40,8 @@ class JsonStringSink final : public ByteSink {
   std::string partial_;
 };
 
+struct JsonMember;
+
 // A JSON value as read.
 struct JsonValue {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
@@ -49,10 +51,15 @@ struct JsonValue {
   std::string string;  // UTF-8
   std::vector<JsonValue> items;
   // In the order written; a name given twice is refused.
-  std::vector<std::pair<std::string, JsonValue>> members;
+  std::vector<JsonMember> members;
 
   // The member named `name` of an object; null when there is none.
   const JsonValue* Member(std::string_view name) const;
+};
+
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 // Reads one JSON value from the start of `text` (white space around it

@@ -436,6 +436,15 @@ TEST(CliFreeAttackTest, OneReportSaysWhatTheTextAndStandardErrorSay) {
       EXPECT_EQ(again.out, text);
     }
   }
+  // A text too short to search is read by the start it is given, not by
+  // the letters' shares alone.
+  const std::vector<int> opening(cipher.begin(), cipher.begin() + 60);
+  WriteBytes(directory / "short.txt", Transcribe(opening, false));
+  const CliRun short_run =
+      RunCli({"attack", "-q", "--symbols", "words", "--language", "en", "--start",
+              PathToUtf8(directory / "key.table"), PathToUtf8(directory / "short.txt")});
+  ASSERT_EQ(short_run.exit_status, 0) << short_run.err;
+  EXPECT_EQ(short_run.out.substr(0, 60), text.substr(0, 60));
 }
 
 // --each: every file its own cipher, read in the order given (a folder's
