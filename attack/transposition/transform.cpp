@@ -41,6 +41,10 @@ std::optional<std::pair<std::size_t, std::size_t>> Range(std::string_view text) 
   return std::pair{static_cast<std::size_t>(*first), static_cast<std::size_t>(*last)};
 }
 
+tl::unexpected<Error> Unfit(std::string_view spec, const std::string& why) {
+  return Fail(ErrorKind::kUsage, "'" + std::string(spec) + "' does not fit the grid: " + why);
+}
+
 bool TakesRows(Kind kind) {
   return kind != Kind::kReverse && kind != Kind::kShift && kind != Kind::kLock;
 }
@@ -68,9 +72,9 @@ Expected<Transform> ParseTransform(std::string_view spec) {
       colon == std::string_view::npos ? std::string_view() : body.substr(colon + 1);
   const bool has_value = colon != std::string_view::npos;
   static constexpr std::pair<std::string_view, Kind> kNames[] = {
-      {"ndown", Kind::kNdown},       {"period", Kind::kPeriod}, {"reverse", Kind::kReverse},
-      {"shift", Kind::kShift},       {"lock", Kind::kLock},     {"columnar", Kind::kColumnar},
-      {"rotate", Kind::kRotate},     {"flip", Kind::kFlip},     {"transpose", Kind::kTranspose}};
+      {"ndown", Kind::kNdown},   {"period", Kind::kPeriod}, {"reverse", Kind::kReverse},
+      {"shift", Kind::kShift},   {"lock", Kind::kLock},     {"columnar", Kind::kColumnar},
+      {"rotate", Kind::kRotate}, {"flip", Kind::kFlip},     {"transpose", Kind::kTranspose}};
   const auto named = std::find_if(std::begin(kNames), std::end(kNames),
                                   [&](const auto& entry) { return entry.first == name; });
   if (named == std::end(kNames)) {
@@ -165,9 +169,8 @@ class Arrangement {
       case Kind::kShift:
       case Kind::kLock: {
         if (transform.last >= order_.size()) {
-          return Refuse(transform.spec, "the text has " + std::to_string(order_.size()) +
-                                            " positions, 0 to " +
-                                            std::to_string(order_.size() - 1));
+          return Unfit(transform.spec, "the text has " + std::to_string(order_.size()) +
+                                           " positions, 0 to " + std::to_string(order_.size() - 1));
         }
         const auto first = static_cast<std::ptrdiff_t>(transform.first);
         const auto last = static_cast<std::ptrdiff_t>(transform.last);
@@ -186,16 +189,13 @@ class Arrangement {
         break;
     }
     const std::size_t first_row = transform.first_row.value_or(0);
-    const std::size_t last_row =
-        transform.last_row.value_or(rows_.empty() ? 0 : rows_.size() - 1);
+    const std::size_t last_row = transform.last_row.value_or(rows_.empty() ? 0 : rows_.size() - 1);
     if (rows_.empty() || last_row >= rows_.size()) {
-      return Refuse(transform.spec, "the grid has " + std::to_string(rows_.size()) +
-                                        " rows, 0 to " +
-                                        std::to_string(rows_.empty() ? 0 : rows_.size() - 1));
+      return Unfit(transform.spec, "the grid has " + std::to_string(rows_.size()) + " rows, 0 to " +
+                                       std::to_string(rows_.empty() ? 0 : rows_.size() - 1));
     }
-    const std::size_t begin =
-        std::accumulate(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(first_row),
-                        std::size_t{0});
+    const std::size_t begin = std::accumulate(
+        rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(first_row), std::size_t{0});
     const std::size_t height = last_row - first_row + 1;
     const std::size_t width = rows_[first_row];
     std::size_t cells = 0;
@@ -203,13 +203,14 @@ class Arrangement {
     const bool rectangle = std::all_of(rows_.begin() + static_cast<std::ptrdiff_t>(first_row),
                                        rows_.begin() + static_cast<std::ptrdiff_t>(last_row) + 1,
                                        [&](std::size_t length) { return length == width; });
-    const bool needs_rectangle = transform.kind != Kind::kPeriod && transform.kind != Kind::kColumnar;
+    const bool needs_rectangle =
+        transform.kind != Kind::kPeriod && transform.kind != Kind::kColumnar;
     if (needs_rectangle && !rectangle) {
       for (std::size_t r = first_row; r <= last_row; ++r) {
         if (rows_[r] == width) continue;
-        return Refuse(transform.spec, "it needs rows of one length, and " + RowName(r) +
-                                          " holds " + std::to_string(rows_[r]) + " symbols, " +
-                                          RowName(first_row) + " " + std::to_string(width));
+        return Unfit(transform.spec, "it needs rows of one length, and " + RowName(r) + " holds " +
+                                         std::to_string(rows_[r]) + " symbols, " +
+                                         RowName(first_row) + " " + std::to_string(width));
       }
     }
     if (cells == 0) return {};
@@ -281,7 +282,8 @@ class Arrangement {
       next[cell] = cell + 1;
     }
     walked.insert(walked.end(), locked_cells.begin(), locked_cells.end());
-    std::copy(walked.begin(), walked.end(), order_.begin() + static_cast<std::ptrdiff_t>(section.begin));
+    std::copy(walked.begin(), walked.end(),
+              order_.begin() + static_cast<std::ptrdiff_t>(section.begin));
     std::fill_n(locked_.begin() + static_cast<std::ptrdiff_t>(section.begin), free, false);
     std::fill_n(locked_.begin() + static_cast<std::ptrdiff_t>(section.begin + free),
                 locked_cells.size(), true);
@@ -363,8 +365,10 @@ class Arrangement {
       order[k] = order_[section.begin + from[k]];
       locked[k] = locked_[section.begin + from[k]];
     }
-    std::copy(order.begin(), order.end(), order_.begin() + static_cast<std::ptrdiff_t>(section.begin));
-    std::copy(locked.begin(), locked.end(), locked_.begin() + static_cast<std::ptrdiff_t>(section.begin));
+    std::copy(order.begin(), order.end(),
+              order_.begin() + static_cast<std::ptrdiff_t>(section.begin));
+    std::copy(locked.begin(), locked.end(),
+              locked_.begin() + static_cast<std::ptrdiff_t>(section.begin));
   }
 
   std::vector<std::uint32_t> order_;

@@ -28,7 +28,17 @@ struct Grid {
 };
 
 struct Transform {
-  enum class Kind { kNdown, kPeriod, kReverse, kShift, kLock, kColumnar, kRotate, kFlip, kTranspose };
+  enum class Kind {
+    kNdown,
+    kPeriod,
+    kReverse,
+    kShift,
+    kLock,
+    kColumnar,
+    kRotate,
+    kFlip,
+    kTranspose
+  };
   Kind kind = Kind::kNdown;
   std::string spec;  // as written, for the report
   // ndown: rows down and columns across a step; period: positions a step.

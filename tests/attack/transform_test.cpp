@@ -58,7 +58,9 @@ TEST(TransformTest, EachTransformPutsTheLettersWhereItsRuleSays) {
       {"flip h", {3, 3}, {"flip:h"}, {2, 1, 0, 5, 4, 3}},
       {"flip v", {3, 3}, {"flip:v"}, {3, 4, 5, 0, 1, 2}},
       {"rows of a section alone", {2, 2, 2}, {"flip:h@1-2"}, {0, 1, 3, 2, 5, 4}},
-      {"two sections walked apart", {2, 2, 2, 2}, {"ndown:1,1@0-1", "ndown:1,1@2-3"},
+      {"two sections walked apart",
+       {2, 2, 2, 2},
+       {"ndown:1,1@0-1", "ndown:1,1@2-3"},
        {0, 3, 1, 2, 4, 7, 5, 6}},
       // A quarter turn makes three rows of two: the next transform's row 0
       // is the first of them.
