@@ -29,7 +29,8 @@ std::vector<int> FrequencyRankStart(const Cipher& cipher, const ScoringModel& mo
                    [&](int a, int b) { return model.Frequencies()[a] > model.Frequencies()[b]; });
   std::vector<int> codes(kCodeCount);
   std::iota(codes.begin(), codes.end(), 0);
-  std::stable_sort(codes.begin(), codes.begin() + static_cast<std::ptrdiff_t>(cipher.symbols.size()),
+  std::stable_sort(codes.begin(),
+                   codes.begin() + static_cast<std::ptrdiff_t>(cipher.symbols.size()),
                    [&](int a, int b) { return cipher.counts[a] > cipher.counts[b]; });
   std::vector<int> symbol_of_code(kCodeCount);
   for (int rank = 0; rank < kCodeCount; ++rank) {
@@ -221,7 +222,8 @@ ExactHomophones::ExactHomophones(const Cipher& cipher, const ScoringModel& model
   std::uint64_t total = 0;
   for (int s = 0; s < kSymbolRows; ++s) total += model.Frequencies()[s];
   for (int s = 0; s < kSymbolRows; ++s) {
-    const std::uint64_t times = 1 + model.Frequencies()[s] * 2000 / std::max<std::uint64_t>(total, 1);
+    const std::uint64_t times =
+        1 + model.Frequencies()[s] * 2000 / std::max<std::uint64_t>(total, 1);
     by_frequency_.insert(by_frequency_.end(), times, static_cast<std::uint8_t>(s));
   }
 }
@@ -238,10 +240,12 @@ SearchEffort ExactHomophones::EffortFor(EffortLevel level) const {
   const std::uint64_t groups = cipher_.Sampled() / layout_.repeats;
   const std::uint64_t scale = std::clamp<std::uint64_t>(groups, 1000, kSearchedGroups);
   const auto effort = [&](unsigned runs, std::uint64_t at_most) {
-    return SearchEffort{runs, 0, std::max<std::uint64_t>(at_most * 1000 / scale, 50'000),
-                        start_temperature, 0, 1};
+    return SearchEffort{
+        runs, 0, std::max<std::uint64_t>(at_most * 1000 / scale, 50'000), start_temperature, 0, 1};
   };
   switch (level) {
+    case EffortLevel::kGlance:
+      return effort(2, 300'000);
     case EffortLevel::kQuick:
       return effort(4, 300'000);
     case EffortLevel::kNormal:

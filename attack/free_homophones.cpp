@@ -121,9 +121,8 @@ FreeHomophones::Layout FreeHomophones::MakeLayout(const Cipher& cipher, std::siz
 
 FreeHomophones::HomophonePrice::HomophonePrice(std::size_t symbols) : log_(symbols + 1, 0) {
   for (std::size_t h = 2; h <= symbols; ++h) {
-    log_[h] = static_cast<std::int64_t>(ExactLog2(static_cast<double>(h)) * kLetterCostScale *
-                                            kDeltaUnitsPerCost +
-                                        0.5);
+    log_[h] = static_cast<std::int64_t>(
+        ExactLog2(static_cast<double>(h)) * kLetterCostScale * kDeltaUnitsPerCost + 0.5);
   }
 }
 
@@ -195,10 +194,11 @@ SearchEffort FreeHomophones::EffortFor(EffortLevel level) const {
     const std::uint64_t most_windows = 750'000'000 * scale;
     const auto bounded = static_cast<unsigned>(std::clamp<std::uint64_t>(
         most_windows / (per_run * windows_per_move + polish), agreeing, runs));
-    return SearchEffort{bounded,           agreeing,         per_run,
-                        kStartTemperature, kFineTemperature, replicas};
+    return SearchEffort{bounded, agreeing, per_run, kStartTemperature, kFineTemperature, replicas};
   };
   switch (level) {
+    case EffortLevel::kGlance:
+      return effort(4, 2, 1);
     case EffortLevel::kQuick:
       return effort(16, 2, 1);
     case EffortLevel::kNormal:
@@ -292,7 +292,9 @@ FreeHomophones::Run FreeHomophones::Start(unsigned /*number*/, Generator& genera
   return Run(*this, layout_, RandomStart(generator), held_mark_);
 }
 
-FreeHomophones::Run FreeHomophones::Replica(Generator& generator) const { return Start(0, generator); }
+FreeHomophones::Run FreeHomophones::Replica(Generator& generator) const {
+  return Start(0, generator);
+}
 
 std::vector<int> FreeHomophones::PlaceTheRest(const std::vector<int>& reading,
                                               const std::vector<bool>& pinned) const {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/attack_json.h"
 
+#include <algorithm>
+
 #include "cli/attack_key.h"
 
 namespace homofon::cli {
@@ -119,6 +121,20 @@ void JsonReport::Begin() {
   } else {
     head += ",\"transform\":{\"chain\":" + Strings(content_.transforms) +
             ",\"reading_as_written\":" + JsonString(content_.reading_as_written) + "}";
+  }
+  if (content_.candidates && !content_.candidates->empty()) {
+    head += ",\"candidates\":[";
+    // The best of them: the rest were glanced at and read as nothing.
+    constexpr std::size_t kCandidatesReported = 20;
+    for (std::size_t i = 0; i < std::min(content_.candidates->size(), kCandidatesReported); ++i) {
+      const ReadCandidate& candidate = (*content_.candidates)[i];
+      head += std::string(i ? "," : "") + "{\"chain\":" + Strings(candidate.chain) +
+              ",\"repeated_pairs\":" + std::to_string(candidate.repeated_pairs) +
+              ",\"score\":" + ScoreOf(candidate.evidence, content_.nouns) +
+              ",\"verdict\":" + JsonString(attack::VerdictName(candidate.verdict.confidence)) +
+              ",\"effort\":" + JsonString(candidate.read_fully ? content_.effort : "glance") + "}";
+    }
+    head += "]";
   }
   head += ",\"key\":" + KeyOf(cipher, outcome.search.reading, names);
   head += ",\"reading\":\"";

@@ -8,6 +8,7 @@
 
 #include "attack/attack.h"
 #include "attack/input/cipher.h"
+#include "cli/attack_find_transposition.h"
 #include "cli/attack_report.h"
 #include "cli/json.h"
 #include "core/text/byte_sink.h"
@@ -35,6 +36,7 @@ struct ReportContent {
   // (the reading itself is in the letters' order).
   std::vector<std::string> transforms;
   std::string reading_as_written;
+  const std::vector<ReadCandidate>* candidates = nullptr;  // with --find-transposition
 };
 
 // Writes a report to `out` in steps, as the attack has its parts: the head,

@@ -73,7 +73,7 @@ Expected<std::unique_ptr<AttackedText>> ReadAndAttack(const AttackForm& form,
   }
   const std::unique_ptr<attack::CipherReader> reader = form.Reader();
   // A grid to transpose is kept whole, to find its rows.
-  const bool grid = !options.transforms.empty();
+  const bool grid = !options.transforms.empty() || options.find_transposition;
   std::string grid_text;
   bool grid_too_large = false;
   for (RereadableInput& input : text->inputs) {
@@ -89,7 +89,8 @@ Expected<std::unique_ptr<AttackedText>> ReadAndAttack(const AttackForm& form,
         });
     if (!read) return tl::unexpected(read.error());
     if (grid_too_large) {
-      return Fail(ErrorKind::kUsage, input.Name() + " is too long to be read as a grid (more than " +
+      return Fail(ErrorKind::kUsage, input.Name() +
+                                         " is too long to be read as a grid (more than " +
                                          std::to_string(kLargestGridBytes >> 20) + " MiB)");
     }
     if (!reader->EndInput()) break;
@@ -100,9 +101,9 @@ Expected<std::unique_ptr<AttackedText>> ReadAndAttack(const AttackForm& form,
     return Fail(ErrorKind::kInput, form.DescribeFault(reading, name));
   }
   text->cipher = std::move(reading.cipher);
-  if (grid) {
-    Expected<Transposition> transposed = Transpose(form, grid_text, text->inputs.front().Name(),
-                                                   options.transforms, text->cipher);
+  if (!options.transforms.empty()) {
+    Expected<Transposition> transposed =
+        Transpose(form, grid_text, text->inputs.front().Name(), options.transforms, text->cipher);
     if (!transposed) return tl::unexpected(transposed.error());
     text->transposition = std::move(*transposed);
   }
@@ -117,6 +118,31 @@ Expected<std::unique_ptr<AttackedText>> ReadAndAttack(const AttackForm& form,
   settings.effort = place.effort;
   settings.readings = static_cast<unsigned>(options.readings);
   settings.interrupt = &text->stop;
+  if (options.find_transposition) {
+    const std::string& name = text->inputs.front().Name();
+    Expected<attack::Grid> rows = GridOf(form, grid_text, name);
+    if (!rows) return tl::unexpected(rows.error());
+    if (text->cipher.stretches.size() != 1 || text->cipher.Sampled() != text->cipher.total) {
+      return Fail(ErrorKind::kUsage, name + " is too long to be read as a grid (" +
+                                         std::to_string(text->cipher.total) + " symbols)");
+    }
+    if (!options.quiet && place.show_progress) {
+      ReportError("attack: glancing at the " +
+                  std::to_string(CandidatesGlancedAt(settings.effort)) +
+                  " transpositions that repeat the most pairs of symbols, a few runs each, and "
+                  "reading the best " +
+                  std::to_string(kCandidatesReadFully) + " of them at the effort asked for");
+    }
+    Expected<std::vector<ReadCandidate>> found =
+        FindTransposition(form, *rows, text->cipher, settings);
+    if (!found) return tl::unexpected(found.error());
+    text->candidates = std::move(*found);
+    const std::vector<std::string> chain =
+        text->candidates.empty() ? std::vector<std::string>{} : text->candidates.front().chain;
+    Expected<Transposition> transposed = Transpose(form, grid_text, name, chain, text->cipher);
+    if (!transposed) return tl::unexpected(transposed.error());
+    text->transposition = std::move(*transposed);
+  }
   std::atomic<std::uint64_t> moves_done{0};
   settings.moves_done = &moves_done;
   LiveBest best(form, text->cipher);
@@ -202,6 +228,7 @@ ReportContent ContentOf(const AttackForm& form, const AttackedText& text,
   content.facts = facts;
   content.nouns = form.Nouns();
   content.searched = text.searched;
+  content.candidates = &text.candidates;
   if (text.transposition) {
     content.transforms = text.transposition->specs;
     content.reading_as_written =

@@ -10,6 +10,7 @@
 
 #include "attack/attack.h"
 #include "attack/input/cipher.h"
+#include "cli/attack_find_transposition.h"
 #include "cli/attack_form.h"
 #include "cli/attack_json.h"
 #include "cli/attack_transposition.h"
@@ -43,6 +44,8 @@ struct AttackedText {
   // With --transform: the grid, its order, and the cipher as written; the
   // cipher above is then in its letters' order.
   std::optional<Transposition> transposition;
+  // With --find-transposition: the candidates read, the chosen first.
+  std::vector<ReadCandidate> candidates;
   bool Interrupted() const { return outcome.search.interrupted || stop.Interrupted(); }
 };
 

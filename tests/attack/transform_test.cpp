@@ -3,8 +3,12 @@
 // below was worked out on paper from the transform's rule, not by the code.
 #include "attack/transposition/transform.h"
 
+#include "attack/transposition/candidates.h"
+#include "attack/transposition/order_statistics.h"
+
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -135,6 +139,48 @@ TEST(TransformTest, BadSpecsAndSpecsThatDoNotFitTheGridAreRefusedInWords) {
   // rectangle of its first two rows leaves the third as it was.
   EXPECT_EQ(PlaintextOrder(ragged, {ParseTransform("period:3").value()})->size(), 11u);
   EXPECT_EQ(PlaintextOrder(ragged, {ParseTransform("ndown:1,1@0-1").value()})->back(), 10u);
+}
+
+// Repeats counted by hand: 1 2 1 2 1 2 holds (1,2) three times and (2,1)
+// twice, so three repeats of neighbours; two places apart, (1,1) and (2,2)
+// twice each.
+TEST(TransformTest, RepeatsAndCoincidenceAreCountedAsTheyStand) {
+  const std::vector<std::uint32_t> symbols = {1, 2, 1, 2, 1, 2};
+  EXPECT_EQ(RepeatedPairs(symbols), 3u);
+  EXPECT_EQ(RepeatedPairs(symbols, 2), 2u);
+  EXPECT_EQ(RepeatedPairs(symbols, 6), 0u);
+  EXPECT_EQ(RepeatedTriples(symbols), 2u);
+  EXPECT_DOUBLE_EQ(IndexOfCoincidence(symbols), 12.0 / 30.0);
+  EXPECT_DOUBLE_EQ(IndexOfCoincidence({4, 5, 6}), 0.0);
+}
+
+// A text whose symbols follow one another by habit, as a language's letters
+// do, written into two sections of its grid along a walk: of all that the
+// ranking tries, the walk that reads it back repeats the most pairs, as
+// many as the text in its own order.
+TEST(TransformTest, TheWalkThatReadsAGridBackRanksFirst) {
+  std::mt19937 random(7);
+  std::vector<std::uint32_t> text = {0};
+  while (text.size() < 340) {
+    const std::uint32_t habit = (text.back() * 7 + 3) % 63;
+    text.push_back(random() % 10 < 6 ? habit : random() % 63);
+  }
+  const std::vector<Transform> walk = {ParseTransform("ndown:1,2@0-9").value(),
+                                       ParseTransform("ndown:1,2@10-19").value()};
+  const Grid grid = Rows(std::vector<std::size_t>(20, 17));
+  const std::vector<std::uint32_t> order = PlaintextOrder(grid, walk).value();
+  std::vector<std::uint32_t> cells(340);
+  for (std::size_t k = 0; k < 340; ++k) cells[order[k]] = text[k];
+  const std::vector<TranspositionCandidate> ranked = RankedCandidates(grid, cells, 20);
+  ASSERT_FALSE(ranked.empty());
+  ASSERT_EQ(ranked.front().chain.size(), 2u);
+  EXPECT_EQ(ranked.front().chain[0].spec, "ndown:1,2@0-9");
+  EXPECT_EQ(ranked.front().chain[1].spec, "ndown:1,2@10-19");
+  EXPECT_EQ(ranked.front().repeated_pairs, RepeatedPairs(text));
+  EXPECT_LE(ranked.size(), 20u);
+  for (std::size_t i = 1; i < ranked.size(); ++i) {
+    EXPECT_LE(ranked[i].repeated_pairs, ranked[i - 1].repeated_pairs);
+  }
 }
 
 }  // namespace

@@ -289,9 +289,11 @@ TEST(CliFreeAttackTest, APoorVerdictNamesItsLikeliestCause) {
   };
   const std::vector<Case> cases = {
       {{"--symbols", "words", "--language", "pl"}, numbers, "try --language en"},
-      {{"--symbols", "chars", "--language", "en"}, numbers,
+      {{"--symbols", "chars", "--language", "en"},
+       numbers,
        "its symbols are digits alone: a cipher written in numbers reads with --symbols words"},
-      {{"--symbols", "chars", "--language", "en", "--crib", "quixotic jazz"}, chars,
+      {{"--symbols", "chars", "--language", "en", "--crib", "quixotic jazz"},
+       chars,
        "without the crib it reads as real text"},
   };
   for (const Case& c : cases) {
@@ -303,10 +305,9 @@ TEST(CliFreeAttackTest, APoorVerdictNamesItsLikeliestCause) {
     EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
   }
   // Read right, and named twice as standard input (a file here): once.
-  const CliRun right = RunCli(
-      {"attack", "--seed", "1", "--threads", "2", "--symbols", "chars", "--language", "en", "-",
-       "-"},
-      chars);
+  const CliRun right = RunCli({"attack", "--seed", "1", "--threads", "2", "--symbols", "chars",
+                               "--language", "en", "-", "-"},
+                              chars);
   ASSERT_EQ(right.exit_status, 0) << right.err;
   std::size_t lines = 0;
   EXPECT_EQ(Letters(right.out, lines).size(), plain.size()) << right.out;
@@ -467,10 +468,10 @@ TEST(CliFreeAttackTest, ATransposedCipherReadsInItsLettersOrderWithTheTransformG
   }
   const TemporaryDirectory directory;
   WriteBytes(directory / "grid.txt", Transcribe(grid, true));
-  const CliRun run = RunCli({"attack", "--symbols", "chars", "--language", "en", "--transform",
-                             "ndown:1,2@0-9", "--transform", "ndown:1,2@10-19", "--report", "-",
-                             "-o", PathToUtf8(directory / "out"),
-                             PathToUtf8(directory / "grid.txt")});
+  const CliRun run =
+      RunCli({"attack", "--symbols", "chars", "--language", "en", "--transform", "ndown:1,2@0-9",
+              "--transform", "ndown:1,2@10-19", "--report", "-", "-o",
+              PathToUtf8(directory / "out"), PathToUtf8(directory / "grid.txt")});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   std::size_t lines = 0;
   const std::string letters = Letters(ReadBytes(directory / "out"), lines);
@@ -491,6 +492,43 @@ TEST(CliFreeAttackTest, ATransposedCipherReadsInItsLettersOrderWithTheTransformG
   std::string reading = report->Member("reading")->string;
   std::erase(reading, '\n');
   EXPECT_EQ(reading, letters);
+
+  // With no hint: the candidates read are said, the chosen first, and its
+  // reading is the one its chain gives when it is named. (How often the
+  // right chain is found: bench/attack_transposition.)
+  const CliRun found =
+      RunCli({"attack", "--symbols", "chars", "--language", "en", "--effort", "quick",
+              "--find-transposition", "--report", "-", "-o", PathToUtf8(directory / "found"),
+              PathToUtf8(directory / "grid.txt")});
+  ASSERT_EQ(found.exit_status, 0) << found.err;
+  const Expected<cli::JsonValue> found_report = cli::ParseJson(Report(found));
+  ASSERT_TRUE(found_report) << found_report.error().message;
+  const cli::JsonValue* candidates = found_report->Member("candidates");
+  ASSERT_NE(candidates, nullptr);
+  ASSERT_GE(candidates->items.size(), 3u);
+  EXPECT_LE(candidates->items.size(), 20u);
+  for (std::size_t i = 0; i < candidates->items.size(); ++i) {
+    EXPECT_EQ(candidates->items[i].Member("effort")->string, i < 3 ? "quick" : "glance") << i;
+  }
+  std::vector<std::string> named = {"attack",     "--symbols", "chars",
+                                    "--language", "en",        "--effort",
+                                    "quick",      "-o",        PathToUtf8(directory / "named")};
+  std::string words;
+  const cli::JsonValue* chosen = found_report->Member("transform")->Member("chain");
+  ASSERT_EQ(chosen->items.size(), candidates->items[0].Member("chain")->items.size());
+  for (std::size_t i = 0; i < chosen->items.size(); ++i) {
+    EXPECT_EQ(chosen->items[i].string, candidates->items[0].Member("chain")->items[i].string);
+    named.insert(named.end(), {"--transform", chosen->items[i].string});
+    words += (i ? " " : "") + chosen->items[i].string;
+  }
+  EXPECT_NE(
+      found.err.find("attack: transposition 1, " + (words.empty() ? "as written" : words) + ", "),
+      std::string::npos)
+      << found.err;
+  named.push_back(PathToUtf8(directory / "grid.txt"));
+  const CliRun again = RunCli(named);
+  ASSERT_EQ(again.exit_status, 0) << again.err;
+  EXPECT_EQ(ReadBytes(directory / "named"), ReadBytes(directory / "found"));
 }
 
 // --each: every file its own cipher, read in the order given (a folder's
@@ -739,7 +777,9 @@ TEST(CliFreeAttackTest, BadInputAndOptionsAreRefusedWithTheirPlace) {
     {{"--symbols", "digits:2"}, "12\n12 3a\n", "line 2: not a digit at byte offset 7"},
     {{"--symbols", "digits:2"}, "1234\n123\n", "line 2: 3 digits, not whole groups of 2"},
     {{"--symbols", "words", "--fix", "7=nul"}, "7 8\n", "or 'null' for a symbol"},
-    {{"--symbols", "words", "--transform", "spiral"}, "123\n", "--transform 'spiral' is no transform"},
+    {{"--symbols", "words", "--transform", "spiral"},
+     "123\n",
+     "--transform 'spiral' is no transform"},
     {{"--transform", "ndown:1,2"}, "123\n", "--transform is for ciphers of chars, words or digits"},
     {{"--symbols", "words", "--transform", "ndown:1,1"},
      "1 2 3\n\n4 5\n",
@@ -753,6 +793,10 @@ TEST(CliFreeAttackTest, BadInputAndOptionsAreRefusedWithTheirPlace) {
      "ab\n",
      "not as --divider space"},
     {{"--symbols", "chars", "--spaced", "--transform", "period:2"}, "ab\n", "--spaced is not for"},
+    {{"--symbols", "chars", "--find-transposition", "--transform", "period:2"},
+     "ab\n",
+     "--find-transposition finds the chain itself"},
+    {{"--find-transposition"}, "123\n", "--find-transposition is for ciphers of chars"},
     {{"--start", "no-such-key"}, "7 8\n", "no-such-key"},
     {{"--fix-from", "no-such-key"}, "7 8\n", "no-such-key"},
   };

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "attack/attack.h"
+#include "attack/input/cipher.h"
+#include "attack/transposition/transform.h"
+#include "cli/attack_form.h"
+
+// homofon-cli attack --find-transposition: of every transposition tried on
+// the grid, those that repeat the most pairs of symbols are read with a few
+// runs each, the best of those at the effort asked for, and the best of all
+// chosen.
+namespace homofon::cli {
+
+// The candidates read fully, at the effort asked for, of those glanced at.
+inline constexpr std::size_t kCandidatesReadFully = 3;
+
+// How many candidates are glanced at, with a few runs each: more, the more
+// effort is asked for.
+std::size_t CandidatesGlancedAt(const attack::Effort& effort);
+
+struct ReadCandidate {
+  std::vector<std::string> chain;  // its specs; none: the grid as written
+  std::size_t repeated_pairs = 0;
+  attack::ReadingEvidence evidence;
+  attack::Verdict verdict;
+  bool read_fully = false;
+};
+
+// The candidates read, the best first (read fully before those glanced
+// at, then by their bits a letter). `settings` are the attack's, for
+// the cipher as written; its effort is the full one.
+Expected<std::vector<ReadCandidate>> FindTransposition(const AttackForm& form,
+                                                       const attack::Grid& grid,
+                                                       const attack::Cipher& cipher,
+                                                       const attack::SearchSettings& settings);
+
+// A chain as one line: "ndown:1,2@0-8 ndown:1,2@9-17", or "as written".
+std::string ChainWords(const std::vector<std::string>& chain);
+
+}  // namespace homofon::cli
