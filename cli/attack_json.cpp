@@ -114,6 +114,12 @@ void JsonReport::Begin() {
     if (outcome.search.reading[s] == attack::kNull) nulls.push_back(cipher.symbols[s]);
   }
   head += ",\"nulls\":" + Strings(nulls);
+  if (content_.transforms.empty()) {
+    head += ",\"transform\":null";
+  } else {
+    head += ",\"transform\":{\"chain\":" + Strings(content_.transforms) +
+            ",\"reading_as_written\":" + JsonString(content_.reading_as_written) + "}";
+  }
   head += ",\"key\":" + KeyOf(cipher, outcome.search.reading, names);
   head += ",\"reading\":\"";
   out_.Write(head);

@@ -31,6 +31,10 @@ struct ReportContent {
   ReportFacts facts;
   ReportNouns nouns;
   std::chrono::steady_clock::duration searched{};
+  // With --transform: its chain, and the reading in the cipher's own order
+  // (the reading itself is in the letters' order).
+  std::vector<std::string> transforms;
+  std::string reading_as_written;
 };
 
 // Writes a report to `out` in steps, as the attack has its parts: the head,

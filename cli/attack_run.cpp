@@ -72,12 +72,26 @@ Expected<std::unique_ptr<AttackedText>> ReadAndAttack(const AttackForm& form,
     text->inputs.push_back(std::move(*input));
   }
   const std::unique_ptr<attack::CipherReader> reader = form.Reader();
+  // A grid to transpose is kept whole, to find its rows.
+  const bool grid = !options.transforms.empty();
+  std::string grid_text;
+  bool grid_too_large = false;
   for (RereadableInput& input : text->inputs) {
     reader->BeginInput();
-    const Expected<void> read =
-        input.ReadFirst(place.output_fd, options.quiet || !place.show_progress,
-                        [&reader](std::string_view piece) { return reader->Feed(piece); });
+    const Expected<void> read = input.ReadFirst(
+        place.output_fd, options.quiet || !place.show_progress, [&](std::string_view piece) {
+          if (grid) {
+            grid_too_large = grid_text.size() + piece.size() > kLargestGridBytes;
+            if (grid_too_large) return false;
+            grid_text += piece;
+          }
+          return reader->Feed(piece);
+        });
     if (!read) return tl::unexpected(read.error());
+    if (grid_too_large) {
+      return Fail(ErrorKind::kUsage, input.Name() + " is too long to be read as a grid (more than " +
+                                         std::to_string(kLargestGridBytes >> 20) + " MiB)");
+    }
     if (!reader->EndInput()) break;
   }
   attack::CipherReading reading = reader->Finish();
@@ -86,6 +100,12 @@ Expected<std::unique_ptr<AttackedText>> ReadAndAttack(const AttackForm& form,
     return Fail(ErrorKind::kInput, form.DescribeFault(reading, name));
   }
   text->cipher = std::move(reading.cipher);
+  if (grid) {
+    Expected<Transposition> transposed = Transpose(form, grid_text, text->inputs.front().Name(),
+                                                   options.transforms, text->cipher);
+    if (!transposed) return tl::unexpected(transposed.error());
+    text->transposition = std::move(*transposed);
+  }
 
   attack::SearchSettings& settings = text->settings;
   if (Expected<void> settled = form.Settle(text->cipher, keys, settings, text->passed_over);
@@ -126,6 +146,11 @@ Expected<std::optional<InputFault>> WriteText(const AttackForm& form, AttackedTe
                                               const std::vector<int>& reading, ByteSink& sink,
                                               const std::function<bool()>& stopped, int output_fd,
                                               bool quiet) {
+  if (text.transposition) {
+    // The grid was read whole the first time: the letters go in their order.
+    sink.Write(ReadingInRows(form, *text.transposition, text.cipher, reading));
+    return std::nullopt;
+  }
   for (const RereadableInput& input : text.inputs) {
     if (!input.StillWhole()) return InputFault{input.Name(), 0};
   }
@@ -177,6 +202,11 @@ ReportContent ContentOf(const AttackForm& form, const AttackedText& text,
   content.facts = facts;
   content.nouns = form.Nouns();
   content.searched = text.searched;
+  if (text.transposition) {
+    content.transforms = text.transposition->specs;
+    content.reading_as_written =
+        ReadingAsWritten(form, *text.transposition, text.outcome.search.reading);
+  }
   return content;
 }
 

@@ -12,6 +12,7 @@
 #include "attack/input/cipher.h"
 #include "cli/attack_form.h"
 #include "cli/attack_json.h"
+#include "cli/attack_transposition.h"
 #include "cli/command_input.h"
 #include "core/platform/interrupt_request.h"
 #include "core/text/byte_sink.h"
@@ -39,6 +40,9 @@ struct AttackedText {
   attack::AttackOutcome outcome;
   std::chrono::steady_clock::duration searched{};
   std::size_t passed_over = 0;  // of the given keys' symbols, not in the text
+  // With --transform: the grid, its order, and the cipher as written; the
+  // cipher above is then in its letters' order.
+  std::optional<Transposition> transposition;
   bool Interrupted() const { return outcome.search.interrupted || stop.Interrupted(); }
 };
 

@@ -447,6 +447,52 @@ TEST(CliFreeAttackTest, OneReportSaysWhatTheTextAndStandardErrorSay) {
   EXPECT_EQ(short_run.out.substr(0, 60), text.substr(0, 60));
 }
 
+// A cipher written into its grid along a walk, in two sections of rows, is
+// read back in its letters' order with the walk given; the report holds the
+// chain and the reading in both orders.
+TEST(CliFreeAttackTest, ATransposedCipherReadsInItsLettersOrderWithTheTransformGiven) {
+  const std::string plain = HeldOutLetters(60000, 340);
+  ASSERT_EQ(plain.size(), 340u) << "held-out text too short";
+  const std::vector<int> cipher = Encipher(plain, 63, 21);
+  // Rows 0-9 and 10-19 of 17, each section walked one row down and two
+  // columns across a letter: 10 and 17 share no factor, so no cell is met
+  // twice.
+  std::vector<int> grid(340);
+  std::vector<std::size_t> cell_of(340);
+  for (std::size_t k = 0; k < 340; ++k) {
+    const std::size_t section = k / 170;
+    const std::size_t j = k % 170;
+    cell_of[k] = section * 170 + (j % 10) * 17 + (2 * j) % 17;
+    grid[cell_of[k]] = cipher[k];
+  }
+  const TemporaryDirectory directory;
+  WriteBytes(directory / "grid.txt", Transcribe(grid, true));
+  const CliRun run = RunCli({"attack", "--symbols", "chars", "--language", "en", "--transform",
+                             "ndown:1,2@0-9", "--transform", "ndown:1,2@10-19", "--report", "-",
+                             "-o", PathToUtf8(directory / "out"),
+                             PathToUtf8(directory / "grid.txt")});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  std::size_t lines = 0;
+  const std::string letters = Letters(ReadBytes(directory / "out"), lines);
+  EXPECT_EQ(lines, 20u);
+  ASSERT_EQ(letters.size(), plain.size());
+  std::size_t right = 0;
+  for (std::size_t k = 0; k < plain.size(); ++k) right += letters[k] == plain[k];
+  EXPECT_GE(right, 323u) << letters;  // 95 %
+  const Expected<cli::JsonValue> report = cli::ParseJson(Report(run));
+  ASSERT_TRUE(report) << report.error().message;
+  const cli::JsonValue* transform = report->Member("transform");
+  ASSERT_NE(transform, nullptr);
+  ASSERT_EQ(transform->Member("chain")->items.size(), 2u);
+  EXPECT_EQ(transform->Member("chain")->items[1].string, "ndown:1,2@10-19");
+  const std::string as_written = transform->Member("reading_as_written")->string;
+  ASSERT_EQ(as_written.size(), 340u);
+  for (std::size_t k = 0; k < 340; ++k) ASSERT_EQ(as_written[cell_of[k]], letters[k]) << k;
+  std::string reading = report->Member("reading")->string;
+  std::erase(reading, '\n');
+  EXPECT_EQ(reading, letters);
+}
+
 // --each: every file its own cipher, read in the order given (a folder's
 // files by name), one line each, the same as an attack of that file alone;
 // a file that is no cipher has a line that says why, the others are read,
@@ -693,6 +739,20 @@ TEST(CliFreeAttackTest, BadInputAndOptionsAreRefusedWithTheirPlace) {
     {{"--symbols", "digits:2"}, "12\n12 3a\n", "line 2: not a digit at byte offset 7"},
     {{"--symbols", "digits:2"}, "1234\n123\n", "line 2: 3 digits, not whole groups of 2"},
     {{"--symbols", "words", "--fix", "7=nul"}, "7 8\n", "or 'null' for a symbol"},
+    {{"--symbols", "words", "--transform", "spiral"}, "123\n", "--transform 'spiral' is no transform"},
+    {{"--transform", "ndown:1,2"}, "123\n", "--transform is for ciphers of chars, words or digits"},
+    {{"--symbols", "words", "--transform", "ndown:1,1"},
+     "1 2 3\n\n4 5\n",
+     "'ndown:1,1' does not fit the grid: it needs rows of one length, and line 3 holds 2 symbols, "
+     "line 1 3"},
+    {{"--symbols", "words", "--transform", "reverse:0-9"}, "1 2\n", "the text has 2 positions"},
+    {{"--symbols", "digits:2", "--transform", "period:3"},
+     "1234\n123\n",
+     "line 2: 3 digits, not whole groups of 2"},
+    {{"--symbols", "chars", "--divider", "space", "--transform", "period:2"},
+     "ab\n",
+     "not as --divider space"},
+    {{"--symbols", "chars", "--spaced", "--transform", "period:2"}, "ab\n", "--spaced is not for"},
     {{"--start", "no-such-key"}, "7 8\n", "no-such-key"},
     {{"--fix-from", "no-such-key"}, "7 8\n", "no-such-key"},
   };

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/attack_transposition.h"
+
+#include <limits>
+#include <utility>
+
+namespace homofon::cli {
+
+Expected<attack::Grid> GridOf(const AttackForm& form, std::string_view text,
+                              const std::string& name) {
+  attack::Grid grid;
+  std::uint64_t line_number = 0;
+  std::size_t line_start = 0;
+  while (line_start < text.size()) {
+    ++line_number;
+    std::size_t end = text.find('\n', line_start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(line_start, end - line_start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::unique_ptr<attack::CipherReader> reader = form.Reader();
+    attack::CipherReading reading = attack::ReadWhole(*reader, {line});
+    if (reading.fault == attack::ReadFault::kNone) {
+      grid.row_lengths.push_back(static_cast<std::size_t>(reading.cipher.total));
+      grid.row_lines.push_back(line_number);
+    } else if (reading.fault != attack::ReadFault::kNoSymbol) {
+      reading.line = line_number;
+      reading.byte_offset += line_start;
+      return Fail(ErrorKind::kInput, form.DescribeFault(reading, name));
+    }
+    line_start = end + 1;
+  }
+  return grid;
+}
+
+Expected<Transposition> Transpose(const AttackForm& form, std::string_view text,
+                                  const std::string& name, const std::vector<std::string>& specs,
+                                  attack::Cipher& cipher) {
+  Transposition transposition;
+  transposition.specs = specs;
+  std::vector<attack::Transform> chain;
+  for (const std::string& spec : specs) {
+    Expected<attack::Transform> transform = attack::ParseTransform(spec);
+    if (!transform) return Fail(ErrorKind::kUsage, "--transform " + transform.error().message);
+    chain.push_back(std::move(*transform));
+  }
+  Expected<attack::Grid> grid = GridOf(form, text, name);
+  if (!grid) return tl::unexpected(grid.error());
+  // The sample is the whole text when the text is no longer than it.
+  if (cipher.stretches.size() != 1 || cipher.Sampled() != cipher.total ||
+      grid->Cells() != cipher.total) {
+    return Fail(ErrorKind::kUsage, name + " is too long to be read as a grid (" +
+                                       std::to_string(cipher.total) + " symbols)");
+  }
+  Expected<std::vector<std::uint32_t>> order = attack::PlaintextOrder(*grid, chain);
+  if (!order) {
+    Error error = order.error();
+    error.message = "--transform " + error.message;
+    return tl::unexpected(std::move(error));
+  }
+  transposition.grid = std::move(*grid);
+  transposition.order = std::move(*order);
+  transposition.as_written = cipher;
+  const std::vector<std::uint32_t>& cells = transposition.as_written.stretches[0];
+  std::vector<std::uint32_t>& letters_order = cipher.stretches[0];
+  for (std::size_t k = 0; k < letters_order.size(); ++k) {
+    letters_order[k] = cells[transposition.order[k]];
+  }
+  return transposition;
+}
+
+std::string ReadingInRows(const AttackForm& form, const Transposition& transposition,
+                          const attack::Cipher& cipher, const std::vector<int>& reading) {
+  attack::Cipher row = transposition.as_written;
+  std::string text;
+  std::size_t at = 0;
+  for (const std::size_t length : transposition.grid.row_lengths) {
+    row.stretches.assign(
+        1, std::vector<std::uint32_t>(
+               cipher.stretches[0].begin() + static_cast<std::ptrdiff_t>(at),
+               cipher.stretches[0].begin() + static_cast<std::ptrdiff_t>(at + length)));
+    at += length;
+    text += form.Preview(row, reading, std::numeric_limits<std::size_t>::max());
+    text += '\n';
+  }
+  return text;
+}
+
+std::string ReadingAsWritten(const AttackForm& form, const Transposition& transposition,
+                             const std::vector<int>& reading) {
+  return form.Preview(transposition.as_written, reading, std::numeric_limits<std::size_t>::max());
+}
+
+}  // namespace homofon::cli
