@@ -56,8 +56,16 @@ Expected<std::vector<ReadCandidate>> FindTransposition(const AttackForm& form,
     ReadCandidate candidate;
     std::vector<std::uint32_t> order;
     bool done = false;
+    bool most_repeating = false;  // among the first of its family
   };
   std::vector<Read> reads(ranked.size());
+  {
+    std::size_t of_family[4] = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+      const std::size_t family = std::min<std::size_t>(ranked[i].sections, 3);
+      reads[i].most_repeating = of_family[family]++ < kMostRepeatingReadFully;
+    }
+  }
   // Each candidate is glanced at on one thread, as many at once as the
   // attack has threads: a search of a few runs keeps no more threads busy.
   attack::SearchSettings glance = settings;
@@ -112,14 +120,18 @@ Expected<std::vector<ReadCandidate>> FindTransposition(const AttackForm& form,
   attack::SearchSettings full = glance;
   full.effort = settings.effort;
   full.threads = settings.threads;
+  std::vector<std::size_t> fully;
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    if (i < kCandidatesReadFully || reads[i].most_repeating) fully.push_back(i);
+  }
   if (full.effort.budget) {
     // What is left of the budget, shared among the full readings.
     const auto left = *settings.effort.budget - (std::chrono::steady_clock::now() - started);
     full.effort.budget = std::max(std::chrono::milliseconds(100),
                                   std::chrono::duration_cast<std::chrono::milliseconds>(left) /
-                                      static_cast<long>(kCandidatesReadFully + 1));
+                                      static_cast<long>(fully.size()));
   }
-  for (std::size_t i = 0; i < std::min(kCandidatesReadFully, reads.size()); ++i) {
+  for (const std::size_t i : fully) {
     if (settings.interrupt && settings.interrupt->Interrupted()) break;
     Expected<attack::AttackOutcome> outcome = form.Attack(InOrder(cipher, reads[i].order), full);
     if (!outcome) return tl::unexpected(outcome.error());

@@ -16,8 +16,13 @@
 // chosen.
 namespace homofon::cli {
 
-// The candidates read fully, at the effort asked for, of those glanced at.
+// The candidates read fully, at the effort asked for: those that read best
+// at a glance, and those of each family of sections (the whole grid, two,
+// three) that repeat the most pairs. A cipher hard to read at all reads no
+// better at a glance in its right order than in a wrong one, and its right
+// order is most often the one of its family that repeats the most.
 inline constexpr std::size_t kCandidatesReadFully = 3;
+inline constexpr std::size_t kMostRepeatingReadFully = 2;
 
 // How many candidates are glanced at, with a few runs each: more, the more
 // effort is asked for.

@@ -130,8 +130,7 @@ Expected<std::unique_ptr<AttackedText>> ReadAndAttack(const AttackForm& form,
       ReportError("attack: glancing at the " +
                   std::to_string(CandidatesGlancedAt(settings.effort)) +
                   " transpositions that repeat the most pairs of symbols, a few runs each, and "
-                  "reading the best " +
-                  std::to_string(kCandidatesReadFully) + " of them at the effort asked for");
+                  "reading the best of them at the effort asked for");
     }
     Expected<std::vector<ReadCandidate>> found =
         FindTransposition(form, *rows, text->cipher, settings);

@@ -63,8 +63,9 @@ std::vector<std::string> ColumnarKeys(std::size_t length) {
 // three sections), the best `keep` of them kept.
 class Ranking {
  public:
-  Ranking(const Grid& grid, const std::vector<std::uint32_t>& cells, std::size_t keep)
-      : grid_(grid), cells_(cells), keep_(keep) {}
+  Ranking(const Grid& grid, const std::vector<std::uint32_t>& cells, std::size_t keep,
+          std::size_t sections)
+      : grid_(grid), cells_(cells), keep_(keep), sections_(sections) {}
 
   void Try(std::vector<Transform> chain, std::unordered_set<std::uint64_t>& seen) {
     Expected<std::vector<std::uint32_t>> order = PlaintextOrder(grid_, chain);
@@ -83,7 +84,9 @@ class Ranking {
   std::vector<TranspositionCandidate> Take() {
     Prune();
     std::vector<TranspositionCandidate> best;
-    for (Entry& entry : ranked_) best.push_back({std::move(entry.chain), entry.repeats});
+    for (Entry& entry : ranked_) {
+      best.push_back({std::move(entry.chain), entry.repeats, sections_});
+    }
     return best;
   }
 
@@ -111,6 +114,7 @@ class Ranking {
   const Grid& grid_;
   const std::vector<std::uint32_t>& cells_;
   std::size_t keep_;
+  std::size_t sections_;
   std::vector<Entry> ranked_;
   std::size_t tried_ = 0;
 };
@@ -125,9 +129,9 @@ std::vector<TranspositionCandidate> RankedCandidates(const Grid& grid,
   // many pairs by chance alone, more than the right order of a whole grid
   // may.
   std::unordered_set<std::uint64_t> seen;
-  Ranking whole(grid, cells, keep - 3 * keep / 5);
-  Ranking two(grid, cells, 3 * keep / 10);
-  Ranking three(grid, cells, 3 * keep / 10);
+  Ranking whole(grid, cells, keep - 3 * keep / 5, 1);
+  Ranking two(grid, cells, 3 * keep / 10, 2);
+  Ranking three(grid, cells, 3 * keep / 10, 3);
   const auto take = [&] {
     std::vector<TranspositionCandidate> best = whole.Take();
     for (Ranking* family : {&two, &three}) {

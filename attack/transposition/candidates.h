@@ -16,6 +16,7 @@ namespace homofon::attack {
 struct TranspositionCandidate {
   std::vector<Transform> chain;
   std::size_t repeated_pairs = 0;
+  std::size_t sections = 1;  // of the rows: 1 (the whole grid), 2 or 3
 };
 
 // About `keep` candidates of `grid` (its cells' symbols `cells`, in reading

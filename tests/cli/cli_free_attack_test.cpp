@@ -507,8 +507,15 @@ TEST(CliFreeAttackTest, ATransposedCipherReadsInItsLettersOrderWithTheTransformG
   ASSERT_NE(candidates, nullptr);
   ASSERT_GE(candidates->items.size(), 3u);
   EXPECT_LE(candidates->items.size(), 20u);
-  for (std::size_t i = 0; i < candidates->items.size(); ++i) {
-    EXPECT_EQ(candidates->items[i].Member("effort")->string, i < 3 ? "quick" : "glance") << i;
+  // Those read at the effort asked for come first, at least three.
+  std::size_t read_fully = 0;
+  while (read_fully < candidates->items.size() &&
+         candidates->items[read_fully].Member("effort")->string == "quick") {
+    ++read_fully;
+  }
+  EXPECT_GE(read_fully, 3u);
+  for (std::size_t i = read_fully; i < candidates->items.size(); ++i) {
+    EXPECT_EQ(candidates->items[i].Member("effort")->string, "glance") << i;
   }
   std::vector<std::string> named = {"attack",     "--symbols", "chars",
                                     "--language", "en",        "--effort",
