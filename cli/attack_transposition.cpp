@@ -6,6 +6,28 @@
 
 namespace homofon::cli {
 
+namespace {
+
+// Where the line that begins at `start` ends, and where the next begins: at
+// CR LF, LF, CR, U+2028, U+2029, U+FDD0 or U+FDD1, as every reader of the
+// program ends lines.
+std::pair<std::size_t, std::size_t> LineEnd(std::string_view text, std::size_t start) {
+  for (std::size_t i = start; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n') return {i, i + 1};
+    if (byte == '\r') return {i, i + 1 < text.size() && text[i + 1] == '\n' ? i + 2 : i + 1};
+    if (i + 3 <= text.size()) {
+      const std::string_view three = text.substr(i, 3);
+      if (three == "\u2028" || three == "\u2029" || three == "\uFDD0" || three == "\uFDD1") {
+        return {i, i + 3};
+      }
+    }
+  }
+  return {text.size(), text.size()};
+}
+
+}  // namespace
+
 Expected<attack::Grid> GridOf(const AttackForm& form, std::string_view text,
                               const std::string& name) {
   attack::Grid grid;
@@ -13,10 +35,8 @@ Expected<attack::Grid> GridOf(const AttackForm& form, std::string_view text,
   std::size_t line_start = 0;
   while (line_start < text.size()) {
     ++line_number;
-    std::size_t end = text.find('\n', line_start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(line_start, end - line_start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const auto [end, next] = LineEnd(text, line_start);
+    const std::string_view line = text.substr(line_start, end - line_start);
     const std::unique_ptr<attack::CipherReader> reader = form.Reader();
     attack::CipherReading reading = attack::ReadWhole(*reader, {line});
     if (reading.fault == attack::ReadFault::kNone) {
@@ -27,7 +47,7 @@ Expected<attack::Grid> GridOf(const AttackForm& form, std::string_view text,
       reading.byte_offset += line_start;
       return Fail(ErrorKind::kInput, form.DescribeFault(reading, name));
     }
-    line_start = end + 1;
+    line_start = next;
   }
   return grid;
 }
@@ -46,10 +66,16 @@ Expected<Transposition> Transpose(const AttackForm& form, std::string_view text,
   Expected<attack::Grid> grid = GridOf(form, text, name);
   if (!grid) return tl::unexpected(grid.error());
   // The sample is the whole text when the text is no longer than it.
-  if (cipher.stretches.size() != 1 || cipher.Sampled() != cipher.total ||
-      grid->Cells() != cipher.total) {
+  if (cipher.stretches.size() != 1 || cipher.Sampled() != cipher.total) {
     return Fail(ErrorKind::kUsage, name + " is too long to be read as a grid (" +
                                        std::to_string(cipher.total) + " symbols)");
+  }
+  if (grid->Cells() != cipher.total) {
+    // A symbol that a line end cuts in two, as groups of digits may be.
+    return Fail(ErrorKind::kInput, name + ": its lines hold " + std::to_string(grid->Cells()) +
+                                       " symbols read one by one and " +
+                                       std::to_string(cipher.total) +
+                                       " read together, so they are no grid's rows");
   }
   Expected<std::vector<std::uint32_t>> order = attack::PlaintextOrder(*grid, chain);
   if (!order) {

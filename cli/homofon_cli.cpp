@@ -99,6 +99,7 @@ int RunHomofonCli(int argc, const char* const* argv) {
   RegisterBuildCommand(app, status);
   RegisterAttackCommand(app, status);
   RegisterModelCommand(app, status);
+  RegisterStatsCommand(app, status);
 
   if (const std::string unknown = UnknownSubcommand(app, argc, argv); !unknown.empty()) {
     return static_cast<int>(

@@ -27,5 +27,7 @@ void RegisterBuildCommand(CLI::App& app, ExitStatus& status);
 void RegisterAttackCommand(CLI::App& app, ExitStatus& status);
 // model build, show, list: the attack's models, built from any text.
 void RegisterModelCommand(CLI::App& app, ExitStatus& status);
+// stats: what a cipher's symbols say of it before any attack.
+void RegisterStatsCommand(CLI::App& app, ExitStatus& status);
 
 }  // namespace homofon::cli

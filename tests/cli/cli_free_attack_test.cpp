@@ -538,6 +538,75 @@ TEST(CliFreeAttackTest, ATransposedCipherReadsInItsLettersOrderWithTheTransformG
   EXPECT_EQ(ReadBytes(directory / "named"), ReadBytes(directory / "found"));
 }
 
+// stats: the figures of a grid small enough to count by hand (ABABABAB:
+// pairs AB four times and BA three, five repeats; ABA and BAB three times
+// each; two places apart AA and BB three times each...), and the walk a
+// grid was written along named with the pairs its order repeats.
+TEST(CliFreeAttackTest, StatsCountWhatTheSymbolsRepeatAsWrittenAtEachDistanceAndAlongEachWalk) {
+  const CliRun small = RunCli({"stats", "--symbols", "chars"}, "ABAB\r\nABAB\n");
+  ASSERT_EQ(small.exit_status, 0) << small.err;
+  for (const char* said :
+       {"symbols 8, distinct 2, multiplicity 0.250", "index of coincidence 0.4286",
+        "repeated pairs 5, repeated triples 4", "a grid of 2 rows of 4",
+        "pairs repeated at each distance, most first: 1 5, 2 4, 3 3, 4 2",
+        "pairs repeated along each walk of the grid, most first:"}) {
+    EXPECT_NE(small.out.find(said), std::string::npos) << said << "\n" << small.out;
+  }
+
+  const std::string plain = HeldOutLetters(80000, 340);
+  ASSERT_EQ(plain.size(), 340u) << "held-out text too short";
+  const std::vector<int> cipher = Encipher(plain, 63, 22);
+  std::vector<int> grid(340);
+  for (std::size_t k = 0; k < 340; ++k) grid[(k % 20) * 17 + (2 * k) % 17] = cipher[k];
+  std::set<std::pair<int, int>> pairs;
+  std::size_t repeats = 0;
+  for (std::size_t k = 0; k + 1 < cipher.size(); ++k) {
+    repeats += !pairs.emplace(cipher[k], cipher[k + 1]).second;
+  }
+  const CliRun run =
+      RunCli({"stats", "--symbols", "chars", "--report", "-"}, Transcribe(grid, true));
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const Expected<cli::JsonValue> report = cli::ParseJson(run.out);
+  ASSERT_TRUE(report) << report.error().message;
+  EXPECT_EQ(report->Member("places")->number, 340);
+  EXPECT_EQ(report->Member("rows")->number, 20);
+  EXPECT_EQ(report->Member("columns")->number, 17);
+  EXPECT_EQ(report->Member("distances")->items.size(), 170u);
+  const std::vector<cli::JsonValue>& walks = report->Member("walks")->items;
+  EXPECT_EQ(walks.size(), 3u * 17u);
+  bool found = false;
+  for (std::size_t i = 0; i < walks.size(); ++i) {
+    if (i > 0) {
+      EXPECT_LE(walks[i].Member("repeated_pairs")->number,
+                walks[i - 1].Member("repeated_pairs")->number);
+    }
+    if (walks[i].Member("transform")->string != "ndown:1,2") continue;
+    found = true;
+    EXPECT_EQ(walks[i].Member("repeated_pairs")->number, static_cast<double>(repeats));
+  }
+  EXPECT_TRUE(found);
+
+  struct Refusal {
+    std::vector<std::string> args;
+    std::string input;
+    std::string says;
+  };
+  const std::vector<Refusal> refusals = {
+      {{"--symbols", "digits:2"}, "1234\n123\n", "line 2: 3 digits, not whole groups of 2"},
+      {{"--symbols", "chars"}, "ab\n\xff\n", "line 2: not valid UTF-8"},
+      {{"--symbols", "chars"}, " \n", "no symbol to read"},
+      {{"--symbols", "letters"}, "ab\n", "'letters' is none of groups, chars, words"},
+  };
+  for (const Refusal& r : refusals) {
+    std::vector<std::string> args = {"stats"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    const CliRun refused = RunCli(args, r.input);
+    EXPECT_EQ(refused.exit_status, 2) << r.says;
+    EXPECT_NE(refused.err.find(r.says), std::string::npos) << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+  }
+}
+
 // --each: every file its own cipher, read in the order given (a folder's
 // files by name), one line each, the same as an attack of that file alone;
 // a file that is no cipher has a line that says why, the others are read,

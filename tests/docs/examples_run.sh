@@ -35,6 +35,7 @@ mapfile -t manual_lines < <(awk '
   in_examples && /^\.nf/ { shown = 1 }' "$manual")
 
 for wanted in --report --key-table --start --fix-from --divider --nulls --crib-at --each --spaced \
+              --transform --find-transposition \
               --readings digits: --effort; do
   printf '%s\n' "${readme_lines[@]}" | grep -q -- "$wanted" ||
     fail "the README's section has no example of $wanted"
