@@ -20,18 +20,30 @@ constexpr std::uint16_t kNoCode = UINT16_MAX;
 // than this (a few characters, in a long text) is kept to the first found.
 constexpr std::size_t kMaxCribPlacements = 65536;
 
-// The start of every run: codes by falling count take the symbols by falling
-// frequency in the language, three codes to a symbol.
-std::vector<int> FrequencyRankStart(const Cipher& cipher, const ScoringModel& model) {
+// The alphabet's symbols by falling frequency in the language.
+std::vector<int> SymbolsByFrequency(const ScoringModel& model) {
   std::vector<int> symbols(kSymbolRows);
   std::iota(symbols.begin(), symbols.end(), 0);
   std::stable_sort(symbols.begin(), symbols.end(),
                    [&](int a, int b) { return model.Frequencies()[a] > model.Frequencies()[b]; });
+  return symbols;
+}
+
+// The codes by falling count in the text: those it holds first.
+std::vector<int> CodesByCount(const Cipher& cipher) {
   std::vector<int> codes(kCodeCount);
   std::iota(codes.begin(), codes.end(), 0);
   std::stable_sort(codes.begin(),
                    codes.begin() + static_cast<std::ptrdiff_t>(cipher.symbols.size()),
                    [&](int a, int b) { return cipher.counts[a] > cipher.counts[b]; });
+  return codes;
+}
+
+// The start of every run: codes by falling count take the symbols by falling
+// frequency in the language, three codes to a symbol.
+std::vector<int> FrequencyRankStart(const Cipher& cipher, const ScoringModel& model) {
+  const std::vector<int> symbols = SymbolsByFrequency(model);
+  const std::vector<int> codes = CodesByCount(cipher);
   std::vector<int> symbol_of_code(kCodeCount);
   for (int rank = 0; rank < kCodeCount; ++rank) {
     symbol_of_code[codes[rank]] = symbols[rank / kCodeColumns];
@@ -53,15 +65,8 @@ std::vector<int> KeyStart(const Cipher& cipher, const ScoringModel& model,
     symbol_of_code[code] = symbol;
     ++taken[symbol];
   }
-  std::vector<int> symbols(kSymbolRows);
-  std::iota(symbols.begin(), symbols.end(), 0);
-  std::stable_sort(symbols.begin(), symbols.end(),
-                   [&](int a, int b) { return model.Frequencies()[a] > model.Frequencies()[b]; });
-  std::vector<int> codes(kCodeCount);
-  std::iota(codes.begin(), codes.end(), 0);
-  std::stable_sort(codes.begin(),
-                   codes.begin() + static_cast<std::ptrdiff_t>(cipher.symbols.size()),
-                   [&](int a, int b) { return cipher.counts[a] > cipher.counts[b]; });
+  const std::vector<int> symbols = SymbolsByFrequency(model);
+  const std::vector<int> codes = CodesByCount(cipher);
   std::size_t next = 0;
   for (const int code : codes) {
     if (symbol_of_code[code] >= 0) continue;

@@ -152,6 +152,15 @@ ExitStatus RunEach(const AttackForm& form, const AttackCommandOptions& options,
   std::vector<std::optional<EachLine>> lines(inputs->size());
   std::size_t next = 0;
   bool interrupted = false;
+  // One file attacked, its line kept in its place for the writer.
+  const auto attack_and_keep = [&](std::size_t number) {
+    bool stopped = false;
+    EachLine line = AttackOne(form, (*inputs)[number], options, keys, place, stopped);
+    const std::lock_guard lock(mutex);
+    interrupted = interrupted || stopped;
+    lines[number] = std::move(line);
+    done.notify_all();
+  };
   const auto work = [&] {
     for (;;) {
       std::size_t number = 0;
@@ -160,12 +169,7 @@ ExitStatus RunEach(const AttackForm& form, const AttackCommandOptions& options,
         if (next == inputs->size() || interrupted) return;
         number = next++;
       }
-      bool stopped = false;
-      EachLine line = AttackOne(form, (*inputs)[number], options, keys, place, stopped);
-      const std::lock_guard lock(mutex);
-      interrupted = interrupted || stopped;
-      lines[number] = std::move(line);
-      done.notify_all();
+      attack_and_keep(number);
     }
   };
   const std::size_t jobs = std::min<std::size_t>(std::max<std::uint64_t>(options.jobs, 1),
@@ -201,12 +205,7 @@ ExitStatus RunEach(const AttackForm& form, const AttackCommandOptions& options,
         if (next == inputs->size() || interrupted) break;
         number = next++;
       }
-      bool stopped = false;
-      EachLine line = AttackOne(form, (*inputs)[number], options, keys, place, stopped);
-      const std::lock_guard lock(mutex);
-      interrupted = interrupted || stopped;
-      lines[number] = std::move(line);
-      done.notify_all();
+      attack_and_keep(number);
     }
     std::unique_lock lock(mutex);
     for (;;) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <CLI/CLI.hpp>
+
 #include "attack/attack.h"
 #include "attack/input/cipher.h"
 #include "attack/model/letter_model.h"
@@ -137,6 +139,12 @@ class AttackForm {
                                     const attack::AttackOutcome& outcome,
                                     std::chrono::steady_clock::duration searched) const = 0;
 };
+
+// --symbols as the commands that read ciphers take it: why `value` is no
+// form, or nothing when it is one.
+std::string CheckSymbols(const std::string& value);
+// --separator, for --symbols words.
+void AddSeparatorOption(CLI::App& command, std::optional<std::string>& separator);
 
 // The form the options ask for, its model loaded; kUsage for options that do
 // not go with it, kSystem for a model missing or damaged.

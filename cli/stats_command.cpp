@@ -252,19 +252,9 @@ void RegisterStatsCommand(CLI::App& app, ExitStatus& status) {
       ->add_option("--symbols", options->symbols,
                    "How the text writes its symbols, as for attack: chars, words, digits:N or "
                    "groups")
-      ->check([](const std::string& value) {
-        if (value == "groups" || value == "chars" || value == "words" ||
-            value.rfind("digits:", 0) == 0) {
-          return std::string();
-        }
-        return "'" + value + "' is none of groups, chars, words or digits:N";
-      })
+      ->check(CheckSymbols)
       ->capture_default_str();
-  command
-      ->add_option("--separator", options->separator,
-                   "For --symbols words: the characters that separate tokens besides white "
-                   "space (default: ,; ; '' for white space alone)")
-      ->type_name("CHARS");
+  AddSeparatorOption(*command, options->separator);
   command
       ->add_option("--alphabet", options->alphabet,
                    "For --symbols groups: the key's alphabet, as keygen takes it")
