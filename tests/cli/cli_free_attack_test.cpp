@@ -410,7 +410,10 @@ TEST(CliFreeAttackTest, OneReportSaysWhatTheTextAndStandardErrorSay) {
   ASSERT_EQ(mapping.exit_status, 0) << mapping.err;
   const cli::JsonValue key = field("key");
   std::size_t symbols = 0;
-  for (const auto& [symbol, read] : key.Member("symbols")->members) {
+  for (const cli::JsonMember& member : key.Member("symbols")->members) {
+    // Named, not bound: a lambda below takes the symbol.
+    const std::string& symbol = member.name;
+    const cli::JsonValue& read = member.value;
     ++symbols;
     const std::string line = "\"" + symbol + "\" -> " + read.Member("letter")->string + " " +
                              std::to_string(static_cast<int>(read.Member("count")->number)) + "\n";
