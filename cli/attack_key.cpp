@@ -13,7 +13,9 @@ namespace homofon::cli {
 namespace {
 
 bool NeedsQuotes(std::string_view token) {
-  if (token.empty() || token.front() == '#') return true;
+  // A byte-order mark at the start of the table is an editor's, and is
+  // passed over: a token that begins with one is quoted.
+  if (token.empty() || token.front() == '#' || token.starts_with("\xEF\xBB\xBF")) return true;
   return std::any_of(token.begin(), token.end(),
                      [](char c) {
                        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||

@@ -113,6 +113,16 @@ TEST(KeyFileTest, TheTableAndTheReportGiveTheKeyBack) {
   ASSERT_EQ(from_report->size(), 2u);
   EXPECT_EQ((*from_report)[1].symbol, "#");
   EXPECT_EQ((*from_report)[1].plain, "null");
+  // A name that begins as a byte-order mark does is quoted, so that the
+  // mark an editor may put before the table is all that reading passes over.
+  attack::Cipher one;
+  one.symbols = {"1"};
+  one.counts = {1};
+  const std::string marked = KeyTable(one, {0}, {"\xEF\xBB\xBF" "E"});
+  const Expected<std::vector<KeyEntry>> from_marked = ParseKey(marked, "key");
+  ASSERT_TRUE(from_marked) << from_marked.error().message;
+  ASSERT_EQ(from_marked->size(), 1u);
+  EXPECT_EQ(from_marked->front().plain, "\xEF\xBB\xBF" "E");
 }
 
 TEST(KeyFileTest, AFileThatHoldsNoKeyIsRefusedWithItsLine) {
