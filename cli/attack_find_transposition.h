@@ -23,6 +23,9 @@ namespace homofon::cli {
 // order is most often the one of its family that repeats the most.
 inline constexpr std::size_t kCandidatesReadFully = 3;
 inline constexpr std::size_t kMostRepeatingReadFully = 2;
+// Then the best's neighbours (its sections' rows moved a little) are glanced
+// at, and this many of them read fully.
+inline constexpr std::size_t kNeighboursReadFully = 2;
 
 // How many candidates are glanced at, with a few runs each: more, the more
 // effort is asked for.

@@ -201,4 +201,58 @@ std::vector<TranspositionCandidate> RankedCandidates(const Grid& grid,
   return take();
 }
 
+std::vector<std::vector<Transform>> NeighbourChains(const Grid& grid,
+                                                    const std::vector<Transform>& chain) {
+  const std::size_t height = grid.row_lengths.size();
+  if (chain.empty() || height < 2) return {};
+  const std::string walk = chain.front().spec.substr(0, chain.front().spec.find('@'));
+  // The sections' first rows, and whether the rows after the last are left.
+  std::vector<std::size_t> starts;
+  std::size_t next_row = 0;
+  for (const Transform& transform : chain) {
+    if (!transform.first_row || *transform.first_row != next_row ||
+        transform.spec.substr(0, transform.spec.find('@')) != walk) {
+      return {};
+    }
+    starts.push_back(next_row);
+    next_row = *transform.last_row + 1;
+  }
+  const bool last_left = next_row < height;
+  if (last_left) starts.push_back(next_row);
+  const auto chain_of = [&](const std::vector<std::size_t>& firsts, bool leave_last) {
+    std::vector<Transform> made;
+    for (std::size_t s = 0; s + (leave_last ? 1 : 0) < firsts.size(); ++s) {
+      const std::size_t last = s + 1 < firsts.size() ? firsts[s + 1] - 1 : height - 1;
+      made.push_back(Parsed(walk + Rows(firsts[s], last)));
+    }
+    return made;
+  };
+  std::vector<std::vector<Transform>> near;
+  for (std::size_t b = 1; b < starts.size(); ++b) {
+    for (const int move : {-2, -1, 1, 2}) {
+      const auto moved = static_cast<std::ptrdiff_t>(starts[b]) + move;
+      const auto before = static_cast<std::ptrdiff_t>(starts[b - 1]);
+      const auto after =
+          static_cast<std::ptrdiff_t>(b + 1 < starts.size() ? starts[b + 1] : height);
+      if (moved <= before || moved >= after) continue;
+      std::vector<std::size_t> firsts = starts;
+      firsts[b] = static_cast<std::size_t>(moved);
+      near.push_back(chain_of(firsts, last_left));
+    }
+  }
+  if (last_left) {
+    near.push_back(chain_of(starts, false));
+  } else {
+    if (starts.size() >= 2) near.push_back(chain_of(starts, true));
+    // The last section's last rows left as written.
+    for (std::size_t left = 1; left <= 3; ++left) {
+      if (height - left <= starts.back()) break;
+      std::vector<std::size_t> firsts = starts;
+      firsts.push_back(height - left);
+      near.push_back(chain_of(firsts, true));
+    }
+  }
+  return near;
+}
+
 }  // namespace homofon::attack

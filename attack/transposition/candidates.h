@@ -28,4 +28,12 @@ std::vector<TranspositionCandidate> RankedCandidates(const Grid& grid,
                                                      const std::vector<std::uint32_t>& cells,
                                                      std::size_t keep);
 
+// The chains near `chain`, one walk on sections of rows from row 0 (the
+// last section perhaps left as written): each boundary between sections a
+// row or two up or down, the last section walked where it was left as
+// written and left where it was walked, or its last one to three rows left
+// as written. None for a chain of another kind.
+std::vector<std::vector<Transform>> NeighbourChains(const Grid& grid,
+                                                    const std::vector<Transform>& chain);
+
 }  // namespace homofon::attack

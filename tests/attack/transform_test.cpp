@@ -183,5 +183,38 @@ TEST(TransformTest, TheWalkThatReadsAGridBackRanksFirst) {
   }
 }
 
+// The neighbours of a walk on two sections with the last row left: each
+// boundary a row or two either way while the sections keep a row each, and
+// the last row walked too.
+TEST(TransformTest, ANearlyRightSplitHasTheRightOneAmongItsNeighbours) {
+  const Grid grid = Rows(std::vector<std::size_t>(6, 2));
+  const std::vector<Transform> chain = {ParseTransform("ndown:1,1@0-2").value(),
+                                        ParseTransform("ndown:1,1@3-4").value()};
+  std::vector<std::string> near;
+  for (const std::vector<Transform>& neighbour : NeighbourChains(grid, chain)) {
+    std::string words;
+    for (const Transform& transform : neighbour)
+      words += (words.empty() ? "" : " ") + transform.spec;
+    near.push_back(words);
+  }
+  const std::vector<std::string> expected = {
+      "ndown:1,1@0-0 ndown:1,1@1-4", "ndown:1,1@0-1 ndown:1,1@2-4", "ndown:1,1@0-3 ndown:1,1@4-4",
+      "ndown:1,1@0-2 ndown:1,1@3-3", "ndown:1,1@0-2 ndown:1,1@3-4 ndown:1,1@5-5"};
+  EXPECT_EQ(near, expected);
+  // Of a walk on all rows through to the end: its last rows left.
+  near.clear();
+  for (const std::vector<Transform>& neighbour :
+       NeighbourChains(grid, {ParseTransform("ndown:1,1@0-5").value()})) {
+    near.push_back(neighbour.back().spec);
+  }
+  EXPECT_EQ(near, (std::vector<std::string>{"ndown:1,1@0-4", "ndown:1,1@0-3", "ndown:1,1@0-2"}));
+  // Chains of other kinds have none.
+  EXPECT_TRUE(NeighbourChains(grid, {ParseTransform("ndown:1,1").value()}).empty());
+  EXPECT_TRUE(NeighbourChains(grid, {ParseTransform("ndown:1,1@1-3").value()}).empty());
+  EXPECT_TRUE(NeighbourChains(grid, {ParseTransform("ndown:1,1@0-2").value(),
+                                     ParseTransform("period:3@3-5").value()})
+                  .empty());
+}
+
 }  // namespace
 }  // namespace homofon::attack
