@@ -10,23 +10,17 @@
 #include <utility>
 
 #include "attack/transposition/candidates.h"
+#include "cli/attack_transposition.h"
 
 namespace homofon::cli {
 
 namespace {
 
-attack::Cipher InOrder(const attack::Cipher& cipher, const std::vector<std::uint32_t>& order) {
-  attack::Cipher transposed = cipher;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    transposed.stretches[0][k] = cipher.stretches[0][order[k]];
-  }
-  return transposed;
-}
-
 bool SameChain(const std::vector<attack::Transform>& a, const std::vector<attack::Transform>& b) {
-  return std::equal(
-      a.begin(), a.end(), b.begin(), b.end(),
-      [](const attack::Transform& x, const attack::Transform& y) { return x.spec == y.spec; });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const attack::Transform& x, const attack::Transform& y) {
+                      return x.written == y.written;
+                    });
 }
 
 }  // namespace
@@ -34,7 +28,7 @@ bool SameChain(const std::vector<attack::Transform>& a, const std::vector<attack
 std::string ChainWords(const std::vector<std::string>& chain) {
   if (chain.empty()) return "as written";
   std::string words;
-  for (const std::string& spec : chain) words += (words.empty() ? "" : " ") + spec;
+  for (const std::string& written : chain) words += (words.empty() ? "" : " ") + written;
   return words;
 }
 
@@ -105,7 +99,8 @@ Expected<std::vector<ReadCandidate>> FindTransposition(const AttackForm& form,
         if (read.done) continue;
         Expected<std::vector<std::uint32_t>> order = attack::PlaintextOrder(grid, read.chain);
         if (!order) continue;  // a neighbour that does not fit the grid
-        Expected<attack::AttackOutcome> outcome = form.Attack(InOrder(cipher, *order), looking);
+        Expected<attack::AttackOutcome> outcome =
+            form.Attack(InLettersOrder(cipher, *order), looking);
         if (!outcome) {
           const std::lock_guard lock(failure_mutex);
           if (!failure) failure = outcome.error();
@@ -113,7 +108,7 @@ Expected<std::vector<ReadCandidate>> FindTransposition(const AttackForm& form,
         }
         read.candidate.chain.clear();
         for (const attack::Transform& transform : read.chain) {
-          read.candidate.chain.push_back(transform.spec);
+          read.candidate.chain.push_back(transform.written);
         }
         read.candidate.evidence = outcome->evidence;
         read.candidate.verdict = outcome->verdict;
@@ -139,7 +134,7 @@ Expected<std::vector<ReadCandidate>> FindTransposition(const AttackForm& form,
   full.effort = settings.effort;
   full.threads = settings.threads;
   const auto read_fully = [&](Read& read) -> Expected<void> {
-    Expected<attack::AttackOutcome> outcome = form.Attack(InOrder(cipher, read.order), full);
+    Expected<attack::AttackOutcome> outcome = form.Attack(InLettersOrder(cipher, read.order), full);
     if (!outcome) return tl::unexpected(outcome.error());
     read.candidate.evidence = outcome->evidence;
     read.candidate.verdict = outcome->verdict;
@@ -194,9 +189,9 @@ Expected<std::vector<ReadCandidate>> FindTransposition(const AttackForm& form,
       Expected<std::vector<std::uint32_t>> order = attack::PlaintextOrder(grid, read.chain);
       if (!order) continue;
       for (const attack::Transform& transform : read.chain) {
-        read.candidate.chain.push_back(transform.spec);
+        read.candidate.chain.push_back(transform.written);
       }
-      read.candidate.evidence = form.Score(InOrder(cipher, *order), reads[0].reading);
+      read.candidate.evidence = form.Score(InLettersOrder(cipher, *order), reads[0].reading);
       read.order = std::move(*order);
       read.done = true;
     }

@@ -32,7 +32,7 @@ inline constexpr std::size_t kNeighboursReadFully = 2;
 std::size_t CandidatesGlancedAt(const attack::Effort& effort);
 
 struct ReadCandidate {
-  std::vector<std::string> chain;  // its specs; none: the grid as written
+  std::vector<std::string> chain;  // as written; none: the grid as written
   std::size_t repeated_pairs = 0;
   attack::ReadingEvidence evidence;
   attack::Verdict verdict;

@@ -101,9 +101,15 @@ Expected<std::unique_ptr<AttackedText>> ReadAndAttack(const AttackForm& form,
     return Fail(ErrorKind::kInput, form.DescribeFault(reading, name));
   }
   text->cipher = std::move(reading.cipher);
+  std::optional<attack::Grid> rows;
+  if (grid) {
+    Expected<attack::Grid> whole =
+        WholeGridOf(form, grid_text, text->inputs.front().Name(), text->cipher);
+    if (!whole) return tl::unexpected(whole.error());
+    rows = std::move(*whole);
+  }
   if (!options.transforms.empty()) {
-    Expected<Transposition> transposed =
-        Transpose(form, grid_text, text->inputs.front().Name(), options.transforms, text->cipher);
+    Expected<Transposition> transposed = Transpose(*rows, options.transforms, text->cipher);
     if (!transposed) return tl::unexpected(transposed.error());
     text->transposition = std::move(*transposed);
   }
@@ -119,13 +125,6 @@ Expected<std::unique_ptr<AttackedText>> ReadAndAttack(const AttackForm& form,
   settings.readings = static_cast<unsigned>(options.readings);
   settings.interrupt = &text->stop;
   if (options.find_transposition) {
-    const std::string& name = text->inputs.front().Name();
-    Expected<attack::Grid> rows = GridOf(form, grid_text, name);
-    if (!rows) return tl::unexpected(rows.error());
-    if (text->cipher.stretches.size() != 1 || text->cipher.Sampled() != text->cipher.total) {
-      return Fail(ErrorKind::kUsage, name + " is too long to be read as a grid (" +
-                                         std::to_string(text->cipher.total) + " symbols)");
-    }
     if (!options.quiet && place.show_progress) {
       ReportError("attack: glancing at the " +
                   std::to_string(CandidatesGlancedAt(settings.effort)) +
@@ -138,7 +137,7 @@ Expected<std::unique_ptr<AttackedText>> ReadAndAttack(const AttackForm& form,
     text->candidates = std::move(*found);
     const std::vector<std::string> chain =
         text->candidates.empty() ? std::vector<std::string>{} : text->candidates.front().chain;
-    Expected<Transposition> transposed = Transpose(form, grid_text, name, chain, text->cipher);
+    Expected<Transposition> transposed = Transpose(*rows, chain, text->cipher);
     if (!transposed) return tl::unexpected(transposed.error());
     text->transposition = std::move(*transposed);
   }
@@ -229,7 +228,7 @@ ReportContent ContentOf(const AttackForm& form, const AttackedText& text,
   content.searched = text.searched;
   content.candidates = &text.candidates;
   if (text.transposition) {
-    content.transforms = text.transposition->specs;
+    content.transforms = text.transposition->written_chain;
     content.reading_as_written =
         ReadingAsWritten(form, *text.transposition, text.outcome.search.reading);
   }

@@ -52,17 +52,8 @@ Expected<attack::Grid> GridOf(const AttackForm& form, std::string_view text,
   return grid;
 }
 
-Expected<Transposition> Transpose(const AttackForm& form, std::string_view text,
-                                  const std::string& name, const std::vector<std::string>& specs,
-                                  attack::Cipher& cipher) {
-  Transposition transposition;
-  transposition.specs = specs;
-  std::vector<attack::Transform> chain;
-  for (const std::string& spec : specs) {
-    Expected<attack::Transform> transform = attack::ParseTransform(spec);
-    if (!transform) return Fail(ErrorKind::kUsage, "--transform " + transform.error().message);
-    chain.push_back(std::move(*transform));
-  }
+Expected<attack::Grid> WholeGridOf(const AttackForm& form, std::string_view text,
+                                   const std::string& name, const attack::Cipher& cipher) {
   Expected<attack::Grid> grid = GridOf(form, text, name);
   if (!grid) return tl::unexpected(grid.error());
   // The sample is the whole text when the text is no longer than it.
@@ -77,20 +68,38 @@ Expected<Transposition> Transpose(const AttackForm& form, std::string_view text,
                                        std::to_string(cipher.total) +
                                        " read together, so they are no grid's rows");
   }
-  Expected<std::vector<std::uint32_t>> order = attack::PlaintextOrder(*grid, chain);
+  return grid;
+}
+
+attack::Cipher InLettersOrder(const attack::Cipher& cipher,
+                              const std::vector<std::uint32_t>& order) {
+  attack::Cipher transposed = cipher;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    transposed.stretches[0][k] = cipher.stretches[0][order[k]];
+  }
+  return transposed;
+}
+
+Expected<Transposition> Transpose(attack::Grid grid, const std::vector<std::string>& written_chain,
+                                  attack::Cipher& cipher) {
+  std::vector<attack::Transform> chain;
+  for (const std::string& written : written_chain) {
+    Expected<attack::Transform> transform = attack::ParseTransform(written);
+    if (!transform) return Fail(ErrorKind::kUsage, "--transform " + transform.error().message);
+    chain.push_back(std::move(*transform));
+  }
+  Expected<std::vector<std::uint32_t>> order = attack::PlaintextOrder(grid, chain);
   if (!order) {
     Error error = order.error();
     error.message = "--transform " + error.message;
     return tl::unexpected(std::move(error));
   }
-  transposition.grid = std::move(*grid);
+  Transposition transposition;
+  transposition.written_chain = written_chain;
+  transposition.grid = std::move(grid);
   transposition.order = std::move(*order);
   transposition.as_written = cipher;
-  const std::vector<std::uint32_t>& cells = transposition.as_written.stretches[0];
-  std::vector<std::uint32_t>& letters_order = cipher.stretches[0];
-  for (std::size_t k = 0; k < letters_order.size(); ++k) {
-    letters_order[k] = cells[transposition.order[k]];
-  }
+  cipher = InLettersOrder(transposition.as_written, transposition.order);
   return transposition;
 }
 

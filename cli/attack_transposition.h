@@ -22,7 +22,7 @@ namespace homofon::cli {
 inline constexpr std::size_t kLargestGridBytes = std::size_t{4} << 20;
 
 struct Transposition {
-  std::vector<std::string> specs;  // as given
+  std::vector<std::string> written_chain;  // as given
   attack::Grid grid;
   std::vector<std::uint32_t> order;  // the k-th letter stands in cell order[k]
   attack::Cipher as_written;         // the cipher before it, its cells in order
@@ -34,11 +34,21 @@ struct Transposition {
 Expected<attack::Grid> GridOf(const AttackForm& form, std::string_view text,
                               const std::string& name);
 
-// Turns `cipher` (read from `text`, the whole of it in its first stretch)
-// into the order the chain `specs` gives; the cipher as it was is kept in
-// the result.
-Expected<Transposition> Transpose(const AttackForm& form, std::string_view text,
-                                  const std::string& name, const std::vector<std::string>& specs,
+// The grid of `text`, of which `cipher` is the reading: refused when the
+// cipher's sample is not the whole text, or when its rows hold other symbols
+// than the whole text does.
+Expected<attack::Grid> WholeGridOf(const AttackForm& form, std::string_view text,
+                                   const std::string& name, const attack::Cipher& cipher);
+
+// `cipher` with its first stretch, the whole text, in the order `order`
+// gives: its k-th symbol the one at place order[k].
+attack::Cipher InLettersOrder(const attack::Cipher& cipher,
+                              const std::vector<std::uint32_t>& order);
+
+// Turns `cipher` (the whole of it in its first stretch, as WholeGridOf
+// checks) into the order the chain `written_chain` gives on `grid`; the
+// cipher as it was is kept in the result.
+Expected<Transposition> Transpose(attack::Grid grid, const std::vector<std::string>& written_chain,
                                   attack::Cipher& cipher);
 
 // The reading of the transposed `cipher` in the letters' order, a line for

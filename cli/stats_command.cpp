@@ -40,7 +40,7 @@ struct StatsOptions {
 };
 
 struct Ranked {
-  std::string name;  // the distance, or the walk's spec
+  std::string name;  // the distance, or the walk as --transform writes it
   std::size_t repeats = 0;
 };
 
@@ -85,13 +85,13 @@ Figures FiguresOf(const std::string& name, const attack::Cipher& cipher, const a
   if (rectangle && figures.rows > 1) {
     for (std::size_t down = 1; down <= std::min(kMostRowsDown, figures.rows - 1); ++down) {
       for (std::size_t across = 0; across < figures.columns; ++across) {
-        const std::string spec = "ndown:" + std::to_string(down) + "," + std::to_string(across);
+        const std::string written = "ndown:" + std::to_string(down) + "," + std::to_string(across);
         const Expected<std::vector<std::uint32_t>> order =
-            attack::PlaintextOrder(grid, {attack::ParseTransform(spec).value()});
+            attack::PlaintextOrder(grid, {attack::ParseTransform(written).value()});
         if (!order) continue;
         std::vector<std::uint32_t> walked(order->size());
         for (std::size_t k = 0; k < walked.size(); ++k) walked[k] = symbols[(*order)[k]];
-        figures.walks.push_back({spec, attack::RepeatedPairs(walked)});
+        figures.walks.push_back({written, attack::RepeatedPairs(walked)});
       }
     }
     RankDown(figures.walks);

@@ -20,9 +20,9 @@ constexpr std::size_t kMostRowsDown = 3;
 constexpr std::size_t kLongestPeriod = 100;
 constexpr std::size_t kLongestColumnarKey = 5;
 
-Transform Parsed(const std::string& spec) {
-  // Every spec made here is one the parser takes.
-  return ParseTransform(spec).value();
+Transform Parsed(const std::string& written) {
+  // Every transform written here is one the parser takes.
+  return ParseTransform(written).value();
 }
 
 std::string Rows(std::size_t first, std::size_t last) {
@@ -30,7 +30,7 @@ std::string Rows(std::size_t first, std::size_t last) {
 }
 
 // The walks tried on a section of `height` rows of `width` (`cells` cells
-// when its rows are not all of one length): the spec's name and parameters,
+// when its rows are not all of one length): each one's name and parameters,
 // without the rows.
 std::vector<std::string> SectionWalks(std::size_t height, std::size_t width, std::size_t cells,
                                       bool rectangle) {
@@ -205,13 +205,13 @@ std::vector<std::vector<Transform>> NeighbourChains(const Grid& grid,
                                                     const std::vector<Transform>& chain) {
   const std::size_t height = grid.row_lengths.size();
   if (chain.empty() || height < 2) return {};
-  const std::string walk = chain.front().spec.substr(0, chain.front().spec.find('@'));
+  const std::string walk = chain.front().written.substr(0, chain.front().written.find('@'));
   // The sections' first rows, and whether the rows after the last are left.
   std::vector<std::size_t> starts;
   std::size_t next_row = 0;
   for (const Transform& transform : chain) {
     if (!transform.first_row || *transform.first_row != next_row ||
-        transform.spec.substr(0, transform.spec.find('@')) != walk) {
+        transform.written.substr(0, transform.written.find('@')) != walk) {
       return {};
     }
     starts.push_back(next_row);

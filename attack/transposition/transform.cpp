@@ -19,8 +19,8 @@ constexpr std::size_t kLongestKey = 1000;
 
 using Kind = Transform::Kind;
 
-tl::unexpected<Error> Refuse(std::string_view spec, const std::string& why) {
-  return Fail(ErrorKind::kUsage, "'" + std::string(spec) + "' is no transform: " + why);
+tl::unexpected<Error> Refuse(std::string_view written, const std::string& why) {
+  return Fail(ErrorKind::kUsage, "'" + std::string(written) + "' is no transform: " + why);
 }
 
 std::optional<std::uint64_t> Number(std::string_view text) {
@@ -41,8 +41,8 @@ std::optional<std::pair<std::size_t, std::size_t>> Range(std::string_view text) 
   return std::pair{static_cast<std::size_t>(*first), static_cast<std::size_t>(*last)};
 }
 
-tl::unexpected<Error> Unfit(std::string_view spec, const std::string& why) {
-  return Fail(ErrorKind::kUsage, "'" + std::string(spec) + "' does not fit the grid: " + why);
+tl::unexpected<Error> Unfit(std::string_view written, const std::string& why) {
+  return Fail(ErrorKind::kUsage, "'" + std::string(written) + "' does not fit the grid: " + why);
 }
 
 bool TakesRows(Kind kind) {
@@ -55,13 +55,13 @@ std::size_t Grid::Cells() const {
   return std::accumulate(row_lengths.begin(), row_lengths.end(), std::size_t{0});
 }
 
-Expected<Transform> ParseTransform(std::string_view spec) {
+Expected<Transform> ParseTransform(std::string_view written) {
   Transform transform;
-  transform.spec = std::string(spec);
-  std::string_view body = spec;
+  transform.written = std::string(written);
+  std::string_view body = written;
   if (const std::size_t at = body.find('@'); at != std::string_view::npos) {
     const auto rows = Range(body.substr(at + 1));
-    if (!rows) return Refuse(spec, "@ takes the rows R1-R2 it works on, from 0, as in @0-8");
+    if (!rows) return Refuse(written, "@ takes the rows R1-R2 it works on, from 0, as in @0-8");
     transform.first_row = rows->first;
     transform.last_row = rows->second;
     body = body.substr(0, at);
@@ -78,13 +78,13 @@ Expected<Transform> ParseTransform(std::string_view spec) {
   const auto named = std::find_if(std::begin(kNames), std::end(kNames),
                                   [&](const auto& entry) { return entry.first == name; });
   if (named == std::end(kNames)) {
-    return Refuse(spec,
+    return Refuse(written,
                   "the transforms are ndown:D,A, period:P, reverse:I-J, shift:I-J, lock:I-J, "
                   "columnar:KEY, rotate:90|180|270, flip:h|v and transpose");
   }
   transform.kind = named->second;
   if (transform.first_row && !TakesRows(transform.kind)) {
-    return Refuse(spec, std::string(name) + " names positions of the whole text: it takes no @");
+    return Refuse(written, std::string(name) + " names positions of the whole text: it takes no @");
   }
   switch (transform.kind) {
     case Kind::kNdown: {
@@ -94,7 +94,7 @@ Expected<Transform> ParseTransform(std::string_view spec) {
       const std::optional<std::uint64_t> across =
           comma == std::string_view::npos ? std::nullopt : Number(value.substr(comma + 1));
       if (!down || !across || *down > kLargestStep || *across > kLargestStep) {
-        return Refuse(spec,
+        return Refuse(written,
                       "ndown takes D,A, the rows down and the columns across a step, as in "
                       "ndown:1,2");
       }
@@ -105,7 +105,7 @@ Expected<Transform> ParseTransform(std::string_view spec) {
     case Kind::kPeriod: {
       const std::optional<std::uint64_t> period = Number(value);
       if (!period || *period == 0 || *period > kLargestStep) {
-        return Refuse(spec, "period takes P, the positions a step (1 or more), as in period:19");
+        return Refuse(written, "period takes P, the positions a step (1 or more), as in period:19");
       }
       transform.period = static_cast<std::size_t>(*period);
       break;
@@ -115,9 +115,9 @@ Expected<Transform> ParseTransform(std::string_view spec) {
     case Kind::kLock: {
       const auto range = Range(value);
       if (!range) {
-        return Refuse(spec, std::string(name) +
-                                " takes the positions I-J, from 0, I not past J, as in " +
-                                std::string(name) + ":241-254");
+        return Refuse(written, std::string(name) +
+                                   " takes the positions I-J, from 0, I not past J, as in " +
+                                   std::string(name) + ":241-254");
       }
       transform.first = range->first;
       transform.last = range->second;
@@ -125,7 +125,7 @@ Expected<Transform> ParseTransform(std::string_view spec) {
     }
     case Kind::kColumnar:
       if (value.empty() || value.size() > kLongestKey || !DecodeUtf8(value)) {
-        return Refuse(spec, "columnar takes a KEY, whose letters' order is the columns' order");
+        return Refuse(written, "columnar takes a KEY, whose letters' order is the columns' order");
       }
       transform.key = std::string(value);
       break;
@@ -134,15 +134,15 @@ Expected<Transform> ParseTransform(std::string_view spec) {
         transform.degrees = value == "90" ? 90 : value == "180" ? 180 : 270;
         break;
       }
-      return Refuse(spec, "rotate takes 90, 180 or 270 (degrees clockwise)");
+      return Refuse(written, "rotate takes 90, 180 or 270 (degrees clockwise)");
     case Kind::kFlip:
       if (value == "h" || value == "v") {
         transform.horizontal = value == "h";
         break;
       }
-      return Refuse(spec, "flip takes h (each row mirrored) or v (the rows' order reversed)");
+      return Refuse(written, "flip takes h (each row mirrored) or v (the rows' order reversed)");
     case Kind::kTranspose:
-      if (has_value) return Refuse(spec, "transpose takes nothing after it");
+      if (has_value) return Refuse(written, "transpose takes nothing after it");
       break;
   }
   return transform;
@@ -169,8 +169,9 @@ class Arrangement {
       case Kind::kShift:
       case Kind::kLock: {
         if (transform.last >= order_.size()) {
-          return Unfit(transform.spec, "the text has " + std::to_string(order_.size()) +
-                                           " positions, 0 to " + std::to_string(order_.size() - 1));
+          return Unfit(transform.written, "the text has " + std::to_string(order_.size()) +
+                                              " positions, 0 to " +
+                                              std::to_string(order_.size() - 1));
         }
         const auto first = static_cast<std::ptrdiff_t>(transform.first);
         const auto last = static_cast<std::ptrdiff_t>(transform.last);
@@ -191,8 +192,9 @@ class Arrangement {
     const std::size_t first_row = transform.first_row.value_or(0);
     const std::size_t last_row = transform.last_row.value_or(rows_.empty() ? 0 : rows_.size() - 1);
     if (rows_.empty() || last_row >= rows_.size()) {
-      return Unfit(transform.spec, "the grid has " + std::to_string(rows_.size()) + " rows, 0 to " +
-                                       std::to_string(rows_.empty() ? 0 : rows_.size() - 1));
+      return Unfit(transform.written, "the grid has " + std::to_string(rows_.size()) +
+                                          " rows, 0 to " +
+                                          std::to_string(rows_.empty() ? 0 : rows_.size() - 1));
     }
     const std::size_t begin = std::accumulate(
         rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(first_row), std::size_t{0});
@@ -208,9 +210,9 @@ class Arrangement {
     if (needs_rectangle && !rectangle) {
       for (std::size_t r = first_row; r <= last_row; ++r) {
         if (rows_[r] == width) continue;
-        return Unfit(transform.spec, "it needs rows of one length, and " + RowName(r) + " holds " +
-                                         std::to_string(rows_[r]) + " symbols, " +
-                                         RowName(first_row) + " " + std::to_string(width));
+        return Unfit(transform.written, "it needs rows of one length, and " + RowName(r) +
+                                            " holds " + std::to_string(rows_[r]) + " symbols, " +
+                                            RowName(first_row) + " " + std::to_string(width));
       }
     }
     if (cells == 0) return {};

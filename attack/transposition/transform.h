@@ -40,7 +40,7 @@ struct Transform {
     kTranspose
   };
   Kind kind = Kind::kNdown;
-  std::string spec;  // as written, for the report
+  std::string written;  // as written, for the report
   // ndown: rows down and columns across a step; period: positions a step.
   std::size_t down = 0;
   std::size_t across = 0;
@@ -56,11 +56,11 @@ struct Transform {
   std::optional<std::size_t> last_row;
 };
 
-// One SPEC of --transform: ndown:D,A, period:P, reverse:I-J, shift:I-J,
+// One transform as --transform takes it: ndown:D,A, period:P, reverse:I-J, shift:I-J,
 // lock:I-J, columnar:KEY, rotate:90|180|270, flip:h|v or transpose, the
 // walks and the grid's turns with @R1-R2 for rows R1 to R2 alone. kUsage,
 // in words, for anything else.
-Expected<Transform> ParseTransform(std::string_view spec);
+Expected<Transform> ParseTransform(std::string_view written);
 
 // Where the plaintext's letters stand: element k is the cell (of the grid as
 // written) that holds the k-th letter, the transforms applied in order, each

@@ -22,11 +22,11 @@ Grid Rows(std::vector<std::size_t> lengths) {
   return grid;
 }
 
-std::vector<std::uint32_t> Order(const Grid& grid, const std::vector<std::string>& specs) {
+std::vector<std::uint32_t> Order(const Grid& grid, const std::vector<std::string>& written_chain) {
   std::vector<Transform> chain;
-  for (const std::string& spec : specs) {
-    Expected<Transform> parsed = ParseTransform(spec);
-    EXPECT_TRUE(parsed) << spec << ": " << parsed.error().message;
+  for (const std::string& written : written_chain) {
+    Expected<Transform> parsed = ParseTransform(written);
+    EXPECT_TRUE(parsed) << written << ": " << parsed.error().message;
     if (!parsed) return {};
     chain.push_back(*parsed);
   }
@@ -87,9 +87,9 @@ TEST(TransformTest, TheChainIsAppliedInTheOrderGiven) {
             (std::vector<std::uint32_t>{2, 1, 0, 3}));
 }
 
-TEST(TransformTest, BadSpecsAndSpecsThatDoNotFitTheGridAreRefusedInWords) {
+TEST(TransformTest, BadTransformsAndTransformsThatDoNotFitTheGridAreRefusedInWords) {
   struct Refusal {
-    std::string spec;
+    std::string written;
     const char* says;
   };
   const std::vector<Refusal> unread = {
@@ -111,11 +111,12 @@ TEST(TransformTest, BadSpecsAndSpecsThatDoNotFitTheGridAreRefusedInWords) {
       {"transpose:1", "transpose takes nothing"},
   };
   for (const Refusal& r : unread) {
-    SCOPED_TRACE(r.spec);
-    const Expected<Transform> parsed = ParseTransform(r.spec);
+    SCOPED_TRACE(r.written);
+    const Expected<Transform> parsed = ParseTransform(r.written);
     ASSERT_FALSE(parsed);
     EXPECT_EQ(parsed.error().kind, ErrorKind::kUsage);
-    EXPECT_NE(parsed.error().message.find("'" + r.spec + "' is no transform: "), std::string::npos)
+    EXPECT_NE(parsed.error().message.find("'" + r.written + "' is no transform: "),
+              std::string::npos)
         << parsed.error().message;
     EXPECT_NE(parsed.error().message.find(r.says), std::string::npos) << parsed.error().message;
   }
@@ -129,9 +130,9 @@ TEST(TransformTest, BadSpecsAndSpecsThatDoNotFitTheGridAreRefusedInWords) {
       {"reverse:5-11", "the text has 11 positions, 0 to 10"},
   };
   for (const Refusal& r : unfit) {
-    SCOPED_TRACE(r.spec);
+    SCOPED_TRACE(r.written);
     const Expected<std::vector<std::uint32_t>> order =
-        PlaintextOrder(ragged, {ParseTransform(r.spec).value()});
+        PlaintextOrder(ragged, {ParseTransform(r.written).value()});
     ASSERT_FALSE(order);
     EXPECT_NE(order.error().message.find(r.says), std::string::npos) << order.error().message;
   }
@@ -174,8 +175,8 @@ TEST(TransformTest, TheWalkThatReadsAGridBackRanksFirst) {
   const std::vector<TranspositionCandidate> ranked = RankedCandidates(grid, cells, 20);
   ASSERT_FALSE(ranked.empty());
   ASSERT_EQ(ranked.front().chain.size(), 2u);
-  EXPECT_EQ(ranked.front().chain[0].spec, "ndown:1,2@0-9");
-  EXPECT_EQ(ranked.front().chain[1].spec, "ndown:1,2@10-19");
+  EXPECT_EQ(ranked.front().chain[0].written, "ndown:1,2@0-9");
+  EXPECT_EQ(ranked.front().chain[1].written, "ndown:1,2@10-19");
   EXPECT_EQ(ranked.front().repeated_pairs, RepeatedPairs(text));
   EXPECT_LE(ranked.size(), 20u);
   for (std::size_t i = 1; i < ranked.size(); ++i) {
@@ -194,7 +195,7 @@ TEST(TransformTest, ANearlyRightSplitHasTheRightOneAmongItsNeighbours) {
   for (const std::vector<Transform>& neighbour : NeighbourChains(grid, chain)) {
     std::string words;
     for (const Transform& transform : neighbour)
-      words += (words.empty() ? "" : " ") + transform.spec;
+      words += (words.empty() ? "" : " ") + transform.written;
     near.push_back(words);
   }
   const std::vector<std::string> expected = {
@@ -205,7 +206,7 @@ TEST(TransformTest, ANearlyRightSplitHasTheRightOneAmongItsNeighbours) {
   near.clear();
   for (const std::vector<Transform>& neighbour :
        NeighbourChains(grid, {ParseTransform("ndown:1,1@0-5").value()})) {
-    near.push_back(neighbour.back().spec);
+    near.push_back(neighbour.back().written);
   }
   EXPECT_EQ(near, (std::vector<std::string>{"ndown:1,1@0-4", "ndown:1,1@0-3", "ndown:1,1@0-2"}));
   // Chains of other kinds have none.
