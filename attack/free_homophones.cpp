@@ -143,6 +143,7 @@ FreeHomophones::FreeHomophones(const Cipher& cipher, const LetterModel& model,
   OrderPlacements(placements_, placement_places_, settings.crib, settings.crib_order);
   crib_placed_ = settings.crib.empty() || !placements_.empty();
   if (crib_placed_) crib_ = settings.crib;
+  proposals_ = MakeProposals();
   for (std::size_t s = 0; s < settings.start.size() && s < held_.size(); ++s) {
     const int letter = settings.start[s];
     if (letter < 0 || static_cast<std::uint32_t>(letter) >= open_letters_) continue;
@@ -169,13 +170,16 @@ SearchEffort FreeHomophones::EffortFor(EffortLevel level) const {
   std::uint64_t per_symbol = static_cast<std::uint64_t>(
       std::clamp<std::int64_t>(3000 + (per_million - 150'000) / 10, 3000, 8000));
   // At one symbol in five places or more, a cooling run seldom finds the
-  // right valley; twelve readings exchanged on a ladder of temperatures,
+  // right valley; eight readings exchanged on a ladder of temperatures,
   // sharing a run's moves, find it more often for the time they take
-  // (bench/general_attack_bench: 200 letters of 54 symbols).
+  // (bench/general_attack_bench, English 150/54, 200/54, 300/90, 408/100
+  // and Polish 200/54: twelve readings of 36,000 moves a symbol solved 8,
+  // 18, 14, 19 and 17 of 20, eight of 72,000 10, 18, 15, 19 and 17 in less
+  // time, eight or six of 144,000 no more).
   unsigned replicas = 1;
   if (per_million >= 200'000) {
-    replicas = 12;
-    per_symbol = 36'000;
+    replicas = 8;
+    per_symbol = 72'000;
   }
   const auto moves = [&](std::uint64_t scale) {
     const std::uint64_t planned = per_symbol * symbols * scale / 2;
@@ -288,6 +292,25 @@ std::vector<int> FreeHomophones::RandomStart(Generator& generator) const {
   return letters;
 }
 
+std::vector<std::uint8_t> FreeHomophones::MakeProposals() const {
+  std::uint64_t total = 0;
+  for (std::uint32_t l = 0; l < open_letters_; ++l) total += model_.counts[l];
+  total = std::max<std::uint64_t>(total, 1);
+  // One entry each, the rest shared by count, rounded down; what rounding
+  // leaves goes a letter at a time from the first.
+  const std::uint64_t shared = kProposalSteps - open_letters_;
+  std::vector<std::uint8_t> proposals;
+  proposals.reserve(kProposalSteps);
+  for (std::uint32_t l = 0; l < open_letters_; ++l) {
+    proposals.insert(proposals.end(), 1 + model_.counts[l] * shared / total,
+                     static_cast<std::uint8_t>(l));
+  }
+  for (std::uint32_t l = 0; proposals.size() < kProposalSteps; l = (l + 1) % open_letters_) {
+    proposals.push_back(static_cast<std::uint8_t>(l));
+  }
+  return proposals;
+}
+
 FreeHomophones::Run FreeHomophones::Start(unsigned /*number*/, Generator& generator) const {
   return Run(*this, layout_, RandomStart(generator), held_mark_);
 }
@@ -375,12 +398,12 @@ std::uint64_t FreeHomophones::Run::Anneal(
     if (TimeToEnd(i, moves_done, progress_per_check, stop, deadline)) return i;
     const std::int64_t now = schedule.At(i);
     const std::uint32_t symbol = movable_[generator.Below(movable)];
-    std::uint32_t letter = generator.Below(open_letters_ - 1);
-    if (letter >= letter_[symbol]) ++letter;
+    const std::uint8_t letter = shape_.proposals_[generator.Below(kProposalSteps)];
+    if (letter == letter_[symbol]) continue;
     const std::uint32_t u = generator.Below(kUniformSteps);
-    const std::int64_t delta = TryMove(symbol, static_cast<std::uint8_t>(letter));
+    const std::int64_t delta = TryMove(symbol, letter);
     if (metropolis_.Accepts(delta, now, u)) {
-      KeepMove(symbol, static_cast<std::uint8_t>(letter), delta);
+      KeepMove(symbol, letter, delta);
     } else {
       letter_[symbol] = moved_from_;
     }

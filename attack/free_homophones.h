@@ -120,6 +120,13 @@ class FreeHomophones {
     std::vector<std::int64_t> log_;
   };
   std::vector<int> RandomStart(Generator& generator) const;
+  // The letters a move offers a symbol, each in as many of kProposalSteps
+  // entries as the language uses it (one at the least): a symbol of a key
+  // made by hand stands for a letter about as often as the language uses
+  // it, and a move drawn alike among the letters wastes most of its tries
+  // on rare ones.
+  static constexpr std::uint32_t kProposalSteps = 4096;
+  std::vector<std::uint8_t> MakeProposals() const;
 
   const Cipher& cipher_;
   const LetterModel& model_;
@@ -133,6 +140,7 @@ class FreeHomophones {
   std::vector<int> crib_;  // the crib, or nothing when it fits nowhere
   std::uint32_t open_letters_;
   std::vector<int> start_;  // by symbol: the letter every run starts it on, or -1
+  std::vector<std::uint8_t> proposals_;  // see MakeProposals
 };
 
 // One run: a reading and its cost, changed a move at a time.
@@ -156,7 +164,8 @@ class FreeHomophones::Run {
 
   // Simulated annealing: `moves` moves, the temperature falling in a
   // straight line from `temperature` (cost units) to nothing, or with
-  // `steady`, held there. Returns the moves made: fewer when `deadline` came
+  // `steady`, held there. A move draws a symbol alike and a letter from the
+  // proposals; one that draws the symbol's own letter is made as nothing. Returns the moves made: fewer when `deadline` came
   // or `stop` was set.
   std::uint64_t Anneal(std::uint64_t moves, std::uint32_t temperature, Generator& generator,
                        std::optional<std::chrono::steady_clock::time_point> deadline,
