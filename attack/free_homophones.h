@@ -132,14 +132,14 @@ class FreeHomophones {
   const LetterModel& model_;
   Layout layout_;
   HomophonePrice price_;
-  std::vector<int> held_;         // by symbol: its letter, or -1
-  std::vector<bool> held_mark_;   // by symbol: held
+  std::vector<int> held_;        // by symbol: its letter, or -1
+  std::vector<bool> held_mark_;  // by symbol: held
   std::vector<Placement> placements_;
   std::vector<std::uint64_t> placement_places_;  // by placement
   bool crib_placed_ = true;
   std::vector<int> crib_;  // the crib, or nothing when it fits nowhere
   std::uint32_t open_letters_;
-  std::vector<int> start_;  // by symbol: the letter every run starts it on, or -1
+  std::vector<int> start_;               // by symbol: the letter every run starts it on, or -1
   std::vector<std::uint8_t> proposals_;  // see MakeProposals
 };
 
@@ -165,8 +165,8 @@ class FreeHomophones::Run {
   // Simulated annealing: `moves` moves, the temperature falling in a
   // straight line from `temperature` (cost units) to nothing, or with
   // `steady`, held there. A move draws a symbol alike and a letter from the
-  // proposals; one that draws the symbol's own letter is made as nothing. Returns the moves made: fewer when `deadline` came
-  // or `stop` was set.
+  // proposals; one that draws the symbol's own letter is made as nothing.
+  // Returns the moves made: fewer when `deadline` came or `stop` was set.
   std::uint64_t Anneal(std::uint64_t moves, std::uint32_t temperature, Generator& generator,
                        std::optional<std::chrono::steady_clock::time_point> deadline,
                        const std::atomic<bool>& stop, std::atomic<std::uint64_t>* moves_done,
@@ -182,7 +182,6 @@ class FreeHomophones::Run {
   std::int64_t TryMove(std::uint32_t symbol, std::uint8_t letter);
   void KeepMove(std::uint32_t symbol, std::uint8_t letter, std::int64_t delta);
   void Rewrite();
-
 
   const FreeHomophones& shape_;
   const Layout& layout_;

@@ -23,6 +23,12 @@ bool SameChain(const std::vector<attack::Transform>& a, const std::vector<attack
                     });
 }
 
+std::vector<std::string> WrittenChain(const std::vector<attack::Transform>& chain) {
+  std::vector<std::string> written;
+  for (const attack::Transform& transform : chain) written.push_back(transform.written);
+  return written;
+}
+
 }  // namespace
 
 std::string ChainWords(const std::vector<std::string>& chain) {
@@ -85,10 +91,9 @@ Expected<std::vector<ReadCandidate>> FindTransposition(const AttackForm& form,
     return settings.effort.budget &&
            std::chrono::steady_clock::now() - started > *settings.effort.budget / 2;
   };
-  // Glances at each of `list` not glanced at yet; those not reached (an
-  // interrupt, the budget) are let go.
-  const auto glance_at = [&](std::vector<Read>& list,
-                             const attack::SearchSettings& looking) -> Expected<void> {
+  // Glances at each of `list`; those not reached (an interrupt, the budget)
+  // are let go.
+  const auto glance_at = [&](std::vector<Read>& list) -> Expected<void> {
     std::atomic<std::size_t> next{0};
     std::mutex failure_mutex;
     std::optional<Error> failure;
@@ -96,20 +101,16 @@ Expected<std::vector<ReadCandidate>> FindTransposition(const AttackForm& form,
       for (std::size_t i = next++; i < list.size(); i = next++) {
         if (stopped()) return;
         Read& read = list[i];
-        if (read.done) continue;
         Expected<std::vector<std::uint32_t>> order = attack::PlaintextOrder(grid, read.chain);
-        if (!order) continue;  // a neighbour that does not fit the grid
+        if (!order) continue;  // each was tried on this grid already
         Expected<attack::AttackOutcome> outcome =
-            form.Attack(InLettersOrder(cipher, *order), looking);
+            form.Attack(InLettersOrder(cipher, *order), glance);
         if (!outcome) {
           const std::lock_guard lock(failure_mutex);
           if (!failure) failure = outcome.error();
           return;
         }
-        read.candidate.chain.clear();
-        for (const attack::Transform& transform : read.chain) {
-          read.candidate.chain.push_back(transform.written);
-        }
+        read.candidate.chain = WrittenChain(read.chain);
         read.candidate.evidence = outcome->evidence;
         read.candidate.verdict = outcome->verdict;
         read.order = std::move(*order);
@@ -143,7 +144,7 @@ Expected<std::vector<ReadCandidate>> FindTransposition(const AttackForm& form,
     return {};
   };
 
-  if (Expected<void> glanced = glance_at(reads, glance); !glanced) {
+  if (Expected<void> glanced = glance_at(reads); !glanced) {
     return tl::unexpected(glanced.error());
   }
   std::stable_sort(reads.begin(), reads.end(), better);
@@ -188,9 +189,7 @@ Expected<std::vector<ReadCandidate>> FindTransposition(const AttackForm& form,
     for (Read& read : neighbours) {
       Expected<std::vector<std::uint32_t>> order = attack::PlaintextOrder(grid, read.chain);
       if (!order) continue;
-      for (const attack::Transform& transform : read.chain) {
-        read.candidate.chain.push_back(transform.written);
-      }
+      read.candidate.chain = WrittenChain(read.chain);
       read.candidate.evidence = form.Score(InLettersOrder(cipher, *order), reads[0].reading);
       read.order = std::move(*order);
       read.done = true;

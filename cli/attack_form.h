@@ -53,7 +53,7 @@ struct AttackCommandOptions {
   std::uint64_t readings = 1;
   bool each = false;
   std::uint64_t jobs = 1;
-  // --transform SPEC..., applied in order to the text as a grid.
+  // --transform TRANSFORM..., applied in order to the text as a grid.
   std::vector<std::string> transforms;
   bool find_transposition = false;
   bool quiet = false;

@@ -74,9 +74,7 @@ Expected<attack::Grid> WholeGridOf(const AttackForm& form, std::string_view text
 attack::Cipher InLettersOrder(const attack::Cipher& cipher,
                               const std::vector<std::uint32_t>& order) {
   attack::Cipher transposed = cipher;
-  for (std::size_t k = 0; k < order.size(); ++k) {
-    transposed.stretches[0][k] = cipher.stretches[0][order[k]];
-  }
+  transposed.stretches[0] = attack::InLettersOrder(cipher.stretches[0], order);
   return transposed;
 }
 

@@ -89,9 +89,8 @@ Figures FiguresOf(const std::string& name, const attack::Cipher& cipher, const a
         const Expected<std::vector<std::uint32_t>> order =
             attack::PlaintextOrder(grid, {attack::ParseTransform(written).value()});
         if (!order) continue;
-        std::vector<std::uint32_t> walked(order->size());
-        for (std::size_t k = 0; k < walked.size(); ++k) walked[k] = symbols[(*order)[k]];
-        figures.walks.push_back({written, attack::RepeatedPairs(walked)});
+        figures.walks.push_back(
+            {written, attack::RepeatedPairs(attack::InLettersOrder(symbols, *order))});
       }
     }
     RankDown(figures.walks);

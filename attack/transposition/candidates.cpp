@@ -73,9 +73,7 @@ class Ranking {
     std::uint64_t digest = 14695981039346656037u;
     for (const std::uint32_t cell : *order) digest = (digest ^ cell) * 1099511628211u;
     if (!seen.insert(digest).second) return;
-    std::vector<std::uint32_t> symbols(order->size());
-    for (std::size_t k = 0; k < symbols.size(); ++k) symbols[k] = cells_[(*order)[k]];
-    const std::size_t repeats = RepeatedPairs(symbols);
+    const std::size_t repeats = RepeatedPairs(InLettersOrder(cells_, *order));
     ranked_.push_back({std::move(chain), repeats, tried_++});
     // Kept to a few times what is asked for, the worst let go.
     if (ranked_.size() >= 4 * keep_ + 64) Prune();
@@ -205,13 +203,16 @@ std::vector<std::vector<Transform>> NeighbourChains(const Grid& grid,
                                                     const std::vector<Transform>& chain) {
   const std::size_t height = grid.row_lengths.size();
   if (chain.empty() || height < 2) return {};
-  const std::string walk = chain.front().written.substr(0, chain.front().written.find('@'));
+  // A transform as written without its rows.
+  const auto walk_of = [](const Transform& transform) {
+    return transform.written.substr(0, transform.written.find('@'));
+  };
+  const std::string walk = walk_of(chain.front());
   // The sections' first rows, and whether the rows after the last are left.
   std::vector<std::size_t> starts;
   std::size_t next_row = 0;
   for (const Transform& transform : chain) {
-    if (!transform.first_row || *transform.first_row != next_row ||
-        transform.written.substr(0, transform.written.find('@')) != walk) {
+    if (!transform.first_row || *transform.first_row != next_row || walk_of(transform) != walk) {
       return {};
     }
     starts.push_back(next_row);

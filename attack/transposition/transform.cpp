@@ -392,4 +392,11 @@ Expected<std::vector<std::uint32_t>> PlaintextOrder(const Grid& grid,
   return arrangement.Take();
 }
 
+std::vector<std::uint32_t> InLettersOrder(const std::vector<std::uint32_t>& cells,
+                                          const std::vector<std::uint32_t>& order) {
+  std::vector<std::uint32_t> symbols(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) symbols[k] = cells[order[k]];
+  return symbols;
+}
+
 }  // namespace homofon::attack

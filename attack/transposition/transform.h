@@ -70,4 +70,9 @@ Expected<Transform> ParseTransform(std::string_view written);
 Expected<std::vector<std::uint32_t>> PlaintextOrder(const Grid& grid,
                                                     const std::vector<Transform>& chain);
 
+// The symbols of `cells` (a grid's, in reading order) in the letters' order
+// that `order` (PlaintextOrder's) gives: the k-th the one in cell order[k].
+std::vector<std::uint32_t> InLettersOrder(const std::vector<std::uint32_t>& cells,
+                                          const std::vector<std::uint32_t>& order);
+
 }  // namespace homofon::attack

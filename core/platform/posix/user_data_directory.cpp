@@ -6,7 +6,8 @@
 namespace homofon {
 
 std::filesystem::path UserDataDirectory() {
-  // The XDG base directory specification: a relative path is ignored.
+  // As the XDG base directories are read everywhere: a relative path is
+  // ignored.
   if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/') {
     return std::filesystem::path(data) / "homofon";
   }
